@@ -1,0 +1,77 @@
+// The Windows BMP file format as the layer reads and writes it: the two header
+// records, the named constants of the format, and the size arithmetic of rows.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace bmpfx {
+
+inline constexpr std::uint16_t kBmpSignature = 19778;  // the bytes 'B' 'M', little-endian
+inline constexpr int kFileHeaderSize = 14;
+inline constexpr int kInfoHeaderSize = 40;
+inline constexpr int kHeadersSize = kFileHeaderSize + kInfoHeaderSize;  // 54
+inline constexpr int kBitFieldsMasksSize = 12;                          // three 32-bit masks
+
+// Larger info headers (the later header versions) that carry their palette
+// straight after themselves rather than at offset 54.
+inline constexpr std::uint32_t kInfoHeaderV3Size = 52;
+inline constexpr std::uint32_t kInfoHeaderV3AlphaSize = 56;
+inline constexpr std::uint32_t kInfoHeaderV4Size = 108;
+inline constexpr std::uint32_t kInfoHeaderV5Size = 124;
+
+inline constexpr std::uint32_t kCompressionRgb = 0;
+inline constexpr std::uint32_t kCompressionRle8 = 1;
+inline constexpr std::uint32_t kCompressionRle4 = 2;
+inline constexpr std::uint32_t kCompressionBitFields = 3;
+
+inline constexpr std::int32_t kDefaultPelsPerMeter = 3780;  // 96 dots per inch
+
+struct BitmapFileHeader {
+    std::uint16_t bfType = kBmpSignature;
+    std::uint32_t bfSize = 0;
+    std::uint16_t bfReserved1 = 0;
+    std::uint16_t bfReserved2 = 0;
+    std::uint32_t bfOffBits = 0;
+
+    // Reverses the bytes of every multi-byte field (for a big-endian host).
+    void SwapByteOrder();
+};
+
+struct BitmapInfoHeader {
+    std::uint32_t biSize = 0;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0;
+    std::uint16_t biPlanes = 1;
+    std::uint16_t biBitCount = 0;
+    std::uint32_t biCompression = kCompressionRgb;
+    std::uint32_t biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = kDefaultPelsPerMeter;
+    std::int32_t biYPelsPerMeter = kDefaultPelsPerMeter;
+    std::uint32_t biClrUsed = 0;
+    std::uint32_t biClrImportant = 0;
+
+    void SwapByteOrder();
+};
+
+std::uint32_t ByteSwap32(std::uint32_t value);
+
+// Reads itemCount items of itemSize bytes. False when the stream was already at
+// its end, or when fewer items arrived; a short read still transfers what it can.
+bool ReadExactly(void* buffer, std::size_t itemSize, std::size_t itemCount, std::FILE* stream);
+
+// Bytes in one stored pixel row: width * depth bits rounded up to whole bytes,
+// then up to a multiple of 4. Computed in 64 bits, so it cannot overflow for
+// any int width and depth up to 32.
+constexpr std::int64_t RowBytes(std::int64_t width, std::int64_t depth) {
+    return 4 * ((width * depth + 31) / 32);
+}
+
+// The one checked place where header fields become a size. Gives the row
+// length when a width x height image at this depth is within the reader's
+// limits: RowBytes x height fits in 32 bits and the image has at most
+// kMaxPixels pixels. Nothing otherwise.
+std::optional<std::uint32_t> CheckedRowBytes(std::int32_t width, std::int32_t height, int depth);
+
+}  // namespace bmpfx

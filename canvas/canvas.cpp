@@ -1,0 +1,97 @@
+#include "canvas/canvas.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace bmpfx {
+namespace {
+
+[[noreturn]] void FailAllocation() {
+    std::printf("Error allocating image.");
+    std::exit(-1);
+}
+
+Rgba ToRgba(BgraPixel p) { return Rgba{p.red, p.green, p.blue, p.alpha}; }
+BgraPixel ToBgra(Rgba p) { return BgraPixel{p.b, p.g, p.r, p.a}; }
+
+}  // namespace
+
+Canvas::Canvas(int w, int h) : width(w), height(h) {
+    const long long count = static_cast<long long>(w) * h;
+    if (w < 1 || h < 1 || count > INT_MAX || !bitmap.SetSize(w, h)) FailAllocation();
+    pixelCount = static_cast<int>(count);
+    FillFromBitmap();
+}
+
+Canvas::Canvas(const char* path) {
+    if (!bitmap.ReadFromFile(path)) {
+        std::printf("Error loading image: %s", path != nullptr ? path : "(null)");
+        std::exit(-1);
+    }
+    width = bitmap.Width();
+    height = bitmap.Height();
+    pixelCount = width * height;
+    FillFromBitmap();
+}
+
+Canvas::Canvas(Bitmap&& loaded) : bitmap(std::move(loaded)) {
+    width = bitmap.Width();
+    height = bitmap.Height();
+    pixelCount = width * height;
+    FillFromBitmap();
+}
+
+Canvas::Canvas(const Canvas& source) : width(source.width), height(source.height) {
+    pixelCount = width * height;
+    if (!bitmap.SetSize(width, height)) FailAllocation();
+    const Bitmap& from = source.bitmap;
+    if (from.Width() == width && from.Height() == height) {
+        bitmap.pixels = from.pixels;
+    } else {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, from.GetPixel(x, y));
+        }
+    }
+    FillFromBitmap();
+}
+
+void Canvas::FillFromBitmap() {
+    try {
+        pixels.resize(static_cast<std::size_t>(pixelCount));
+    } catch (const std::bad_alloc&) {
+        FailAllocation();
+    }
+    const BgraPixel* from = bitmap.pixels.data();
+    for (Rgba& p : pixels) p = ToRgba(*from++);
+}
+
+void Canvas::Release() {
+    pixels.clear();
+    pixels.shrink_to_fit();
+    bitmap = Bitmap();
+    width = 0;
+    height = 0;
+    pixelCount = 0;
+}
+
+bool Canvas::Save(const char* path) { return SaveAtDepth(path, 24); }
+
+bool Canvas::SaveAtDepth(const char* path, int depth) {
+    BgraPixel* to = bitmap.pixels.data();
+    for (const Rgba& p : pixels) *to++ = ToBgra(p);
+    if (!bitmap.SetBitDepth(depth)) return false;
+    return bitmap.WriteToFile(path);
+}
+
+Canvas Canvas::Crop(int x0, int y0, int w, int h) const {
+    Canvas result(w, h);
+    for (int j = 0; j < h; ++j) {
+        std::memcpy(&result.At(0, j), &At(x0, y0 + j), static_cast<std::size_t>(w) * sizeof(Rgba));
+    }
+    return result;
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,50 @@
+// Colour arithmetic. Every effect computes through these operations, so their
+// rounding and saturation decide the exact bytes of every output image.
+// Floating-point work is in double precision unless a function says single.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/rgba.h"
+
+namespace bmpfx {
+
+// r, g, b become the low 8 bits of the ints; alpha is unchanged.
+void SetRgb(Rgba& color, int r, int g, int b);
+// Each double is truncated toward zero, then clamped to 0..255.
+void RgbFromDoubles(Rgba& color, double r, double g, double b);
+void RgbaFromDoubles(Rgba& color, double r, double g, double b, double a);
+
+// One draw of the C library's rand(), reduced modulo 256. Never seeded here.
+int RandomByte();
+// Four draws: the first becomes alpha, then blue, green and red.
+Rgba RandomColor();
+
+// floor(c * factor + 0.5), clamped to 0..255.
+std::uint8_t ScaleChannel(std::uint8_t c, double factor);
+// floor(((1 - t) * a + b * t) + 0.5), clamped to 0..255.
+std::uint8_t LerpChannel(std::uint8_t a, std::uint8_t b, double t);
+// (76 r + 150 g + 29 b) >> 8; white gives 254.
+int Luma(Rgba color);
+
+// Per channel, alpha included: sum capped at 255.
+Rgba AddSaturate(Rgba p, Rgba q);
+// Per channel, alpha included: p - q floored at 0.
+Rgba SubtractSaturate(Rgba p, Rgba q);
+// Per channel, alpha included: the integer product capped at 255 (not divided by 255).
+Rgba MultiplySaturate(Rgba p, Rgba q);
+// ScaleChannel on all four channels.
+Rgba ScaleColor(Rgba p, double factor);
+// LerpChannel on all four channels: t = 0 gives p, t = 1 gives q.
+Rgba LerpColor(Rgba p, Rgba q, double t);
+bool SameColor(Rgba p, Rgba q);
+// Reduces r, g, b to n bits and expands them back, in single precision, so
+// the top level is 254 at 3 and 6 bits. Alpha becomes 255. n is clamped
+// into 1..8.
+Rgba Quantize(Rgba p, int n);
+
+// The step between two levels of an n-bit channel, 255 / (255 >> (8 - n)) in
+// single precision; n is clamped into 1..8.
+float QuantizeStep(int n);
+
+}  // namespace bmpfx

@@ -1,0 +1,38 @@
+/* bmpfx: image effects on Windows BMP files.
+ *
+ * The shared library exports exactly these two functions. Paths are
+ * null-terminated UTF-16 strings; they are converted to the multibyte
+ * encoding of the current locale (set it with setlocale, for instance to a
+ * UTF-8 locale) before the files are opened. Both functions return 999
+ * whenever they return. When the input cannot be read they print
+ * "Error loading image: <path>" on standard output and end the process with
+ * exit(-1), which the shell sees as exit code 255.
+ */
+#ifndef BMPFX_H
+#define BMPFX_H
+
+#ifdef __cplusplus
+extern "C" {
+typedef char16_t bmpfx_char16;
+#else
+#include <uchar.h>
+typedef char16_t bmpfx_char16;
+#endif
+
+#define BMPFX_RESULT 999
+
+/* Loads the input, applies a distortion and writes a 24-bit BMP file:
+ * mode 0 a vertical sine wave (same size), mode 1 a polar mapping into a
+ * square of side 2 * height + 1, mode 2 the polar mapping into the input's
+ * size. Any other mode writes nothing. */
+int BMPFun(const bmpfx_char16* input, const bmpfx_char16* output, int mode);
+
+/* Loads the input, adds random colour noise to every pixel (drawn from the C
+ * library's rand(), never seeded here) and writes a 24-bit BMP file. */
+int BMPNoise(const bmpfx_char16* input, const bmpfx_char16* output);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BMPFX_H */

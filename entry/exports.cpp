@@ -1,0 +1,41 @@
+// The two exported functions of libbmpfx.so.
+#include "entry/bmpfx.h"
+
+#include <optional>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "entry/narrow_path.h"
+
+#define BMPFX_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+const char* CString(const std::optional<std::string>& path) {
+    return path ? path->c_str() : nullptr;
+}
+
+}  // namespace
+
+extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output, int mode) {
+    std::optional<bmpfx::Canvas> result;
+    {
+        const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
+        const bmpfx::Canvas source(CString(inputPath));
+        result = source.Distort(mode);
+    }  // the source is released before the output path is converted
+    if (result) {
+        const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
+        result->Save(CString(outputPath));
+    }
+    return BMPFX_RESULT;
+}
+
+extern "C" BMPFX_EXPORT int BMPNoise(const char16_t* input, const char16_t* output) {
+    const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
+    bmpfx::Canvas canvas(CString(inputPath));
+    canvas.AddNoise(1.0);
+    const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
+    canvas.Save(CString(outputPath));
+    return BMPFX_RESULT;
+}

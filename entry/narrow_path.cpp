@@ -1,0 +1,30 @@
+#include "entry/narrow_path.h"
+
+#include <uchar.h>
+
+#include <climits>
+#include <cwchar>
+
+namespace bmpfx {
+
+std::optional<std::string> NarrowPath(const char16_t* wide) {
+    if (wide == nullptr) return std::nullopt;
+    std::size_t length = 0;
+    while (wide[length] != u'\0') ++length;
+
+    // Room for the longest multibyte form of every unit, and the terminator.
+    std::string narrow((length + 1) * MB_LEN_MAX, '\0');
+    std::mbstate_t state{};
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::size_t written = c16rtomb(&narrow[used], wide[i], &state);
+        if (written == static_cast<std::size_t>(-1)) return std::string();
+        used += written;
+    }
+    // A high surrogate left waiting for its partner cannot end a path.
+    if (std::mbsinit(&state) == 0) return std::string();
+    narrow.resize(used);
+    return narrow;
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,75 @@
+// Shared helpers of the test programs: temporary folders, file bytes, and
+// hand-made BMP files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+
+namespace bmpfx::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+Bytes ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const Bytes& bytes);
+bool FileExists(const std::string& path);
+// The folder of the source tree, for the committed samples and corpus.
+std::string SourcePath(const std::string& relative);
+
+// Appends a little-endian field of the given width.
+void Put16(Bytes& out, std::uint32_t value);
+void Put32(Bytes& out, std::uint32_t value);
+
+// The fields of a BMP file, with the values of an ordinary one by default.
+// BuildBmp lays them out as headers, then `afterHeaders` (palette, masks or a
+// gap), then `pixelData`; bfOffBits is 54 + afterHeaders.size() unless set.
+struct BmpFields {
+    std::uint16_t bfType = 19778;
+    std::uint32_t bfSize = 0;
+    std::int64_t bfOffBits = -1;  // -1: computed
+    std::uint32_t biSize = 40;
+    std::int32_t biWidth = 1;
+    std::int32_t biHeight = 1;
+    std::uint16_t biPlanes = 1;
+    std::uint16_t biBitCount = 24;
+    std::uint32_t biCompression = 0;
+    std::uint32_t biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 2835;
+    std::int32_t biYPelsPerMeter = 2835;
+    std::uint32_t biClrUsed = 0;
+    std::uint32_t biClrImportant = 0;
+    Bytes afterHeaders;
+    Bytes pixelData;
+};
+Bytes BuildBmp(const BmpFields& fields);
+
+// A canvas of w x h whose pixel (x, y) is f(x, y).
+template <typename F>
+Canvas MakeCanvas(int w, int h, F f) {
+    Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c.At(x, y) = f(x, y);
+    return c;
+}
+inline Canvas UniformCanvas(int w, int h, Rgba colour) {
+    return MakeCanvas(w, h, [&](int, int) { return colour; });
+}
+
+}  // namespace bmpfx::testing
