@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "bitmap/truncate.h"
 
@@ -13,7 +14,9 @@ constexpr BgraPixel kTransparentWhite{255, 255, 255, 0};
 constexpr double kPelsPerMeterPerDpi = 39.37007874015748;
 constexpr double kMetersPerInch = 0.0254;
 
-bool IsIndexedDepth(int depth) { return depth == 1 || depth == 4 || depth == 8; }
+bool IsIndexedDepth(int depth) {
+    return depth == 1 || depth == 4 || depth == 8;
+}
 
 int DotsPerInch(int& pelsPerMeter) {
     if (pelsPerMeter == 0) pelsPerMeter = 3780;
@@ -24,6 +27,30 @@ int DotsPerInch(int& pelsPerMeter) {
 
 Bitmap::Bitmap() : pixels(1) {}
 
+Bitmap::Bitmap(Bitmap&& other) noexcept : Bitmap() {
+    Swap(other);
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this != &other) {
+        Bitmap taken(std::move(other));
+        Swap(taken);
+    }
+    return *this;
+}
+
+void Bitmap::Swap(Bitmap& other) noexcept {
+    std::swap(bitDepth, other.bitDepth);
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    pixels.swap(other.pixels);
+    palette.swap(other.palette);
+    std::swap(xPelsPerMeter, other.xPelsPerMeter);
+    std::swap(yPelsPerMeter, other.yPelsPerMeter);
+    extraBlock1.swap(other.extraBlock1);
+    extraBlock2.swap(other.extraBlock2);
+}
+
 Bitmap::Bitmap(Bitmap& source) : Bitmap() {
     SetBitDepth(source.BitDepth());
     if (!SetSize(source.Width(), source.Height())) return;
@@ -31,7 +58,8 @@ Bitmap::Bitmap(Bitmap& source) : Bitmap() {
     const int vertical = source.VerticalDotsPerInch();
     SetDotsPerInch(horizontal, vertical);
     if (IsIndexedDepth(bitDepth)) {
-        for (int i = 0; i < NumberOfColors(); ++i) SetColor(i, source.GetColor(i));
+        for (int i = 0; i < NumberOfColors(); ++i)
+            SetColor(i, source.GetColor(i));
     }
     pixels = source.pixels;
 }
@@ -56,14 +84,19 @@ bool Bitmap::SetBitDepth(int depth) {
     if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
         return false;
     }
-    bitDepth = depth;
-    palette.clear();
+    // The new palette is made before anything changes, so a failed
+    // allocation leaves depth and palette as they were.
+    std::vector<BgraPixel> fresh;
     if (IsIndexedDepth(depth)) {
-        palette.assign(static_cast<std::size_t>(1) << depth, BgraPixel{});
-        BuildDefaultPalette();
-    } else {
-        palette.shrink_to_fit();
+        try {
+            fresh.assign(static_cast<std::size_t>(1) << depth, BgraPixel{});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
+    bitDepth = depth;
+    palette = std::move(fresh);
+    BuildDefaultPalette();
     return true;
 }
 
@@ -84,21 +117,28 @@ bool Bitmap::SetColor(int index, BgraPixel color) {
     return true;
 }
 
-int Bitmap::NumberOfColors() const { return IntPow(2, bitDepth == 32 ? 24 : bitDepth); }
+int Bitmap::NumberOfColors() const {
+    return IntPow(2, bitDepth == 32 ? 24 : bitDepth);
+}
 
 void Bitmap::SetDotsPerInch(int horizontal, int vertical) {
     xPelsPerMeter = TruncateToInt(static_cast<double>(horizontal) * kPelsPerMeterPerDpi);
     yPelsPerMeter = TruncateToInt(static_cast<double>(vertical) * kPelsPerMeterPerDpi);
 }
 
-int Bitmap::HorizontalDotsPerInch() { return DotsPerInch(xPelsPerMeter); }
-int Bitmap::VerticalDotsPerInch() { return DotsPerInch(yPelsPerMeter); }
+int Bitmap::HorizontalDotsPerInch() {
+    return DotsPerInch(xPelsPerMeter);
+}
+int Bitmap::VerticalDotsPerInch() {
+    return DotsPerInch(yPelsPerMeter);
+}
 
 int IntPow(int base, int exponent) {
     // Unsigned arithmetic wraps where signed overflow would be undefined; the
     // result is the same two's-complement value.
     unsigned result = 1;
-    for (int i = 0; i < exponent; ++i) result *= static_cast<unsigned>(base);
+    for (int i = 0; i < exponent; ++i)
+        result *= static_cast<unsigned>(base);
     return static_cast<int>(result);
 }
 

@@ -50,9 +50,10 @@ public:
     // whose resolution is unset (0) has 3780 stored into it by the query.
     Bitmap(Bitmap& source);
     Bitmap(const Bitmap&) = delete;
-    Bitmap(Bitmap&&) noexcept = default;
+    // A moved-from bitmap is a valid 1 x 1 bitmap at 24 bits.
+    Bitmap(Bitmap&& other) noexcept;
     Bitmap& operator=(const Bitmap&) = delete;
-    Bitmap& operator=(Bitmap&&) noexcept = default;
+    Bitmap& operator=(Bitmap&& other) noexcept;
     ~Bitmap() = default;
 
     int BitDepth() const { return bitDepth; }
@@ -134,6 +135,7 @@ public:
     std::vector<std::uint8_t> extraBlock2;
 
 private:
+    void Swap(Bitmap& other) noexcept;
     std::size_t Index(int x, int y) const {
         if (x >= width) x = width - 1;
         if (x < 0) x = 0;

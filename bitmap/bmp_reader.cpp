@@ -1,9 +1,175 @@
-// Placeholder until the reader lands.
+// Loading a BMP file into a Bitmap: header checks, palette or masks, gap, and
+// the pixel rows, stored bottom-up.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
 #include "bitmap/bitmap.h"
 #include "bitmap/bmp_format.h"
+#include "bitmap/bmp_sections.h"
+#include "bitmap/little_endian.h"
 
 namespace bmpfx {
-const char* Describe(ReadResult) { return "unreadable"; }
-ReadResult Bitmap::Read(const char*) { return ReadResult::kCannotOpen; }
-ReadResult Bitmap::Read(std::FILE*) { return ReadResult::kCannotOpen; }
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+
+bool IsIndexedDepth(int depth) {
+    return depth == 1 || depth == 4 || depth == 8;
+}
+
+bool IsSupportedDepth(int depth) {
+    return IsIndexedDepth(depth) || depth == 16 || depth == 24 || depth == 32;
+}
+
+// Info headers of the later versions, whose palette follows them rather than
+// offset 54. Every other size is read as if the header were 40 bytes long.
+bool HasPaletteAfterLongerHeader(std::uint32_t biSize) {
+    return biSize == kInfoHeaderV3Size || biSize == kInfoHeaderV3AlphaSize ||
+           biSize == kInfoHeaderV4Size || biSize == kInfoHeaderV5Size;
+}
+
+// Every failure but a wrong signature leaves a 1 x 1 bitmap at 1 bit per
+// pixel, so a failed load never leaves a half-filled image behind.
+ReadResult Reset(Bitmap& bitmap, ReadResult why) {
+    bitmap.SetSize(1, 1);
+    bitmap.SetBitDepth(1);
+    return why;
+}
+
+// Offsets into the file are unsigned 32-bit fields; differences between them
+// wrap in 32 bits, as the format's own arithmetic does, before they are taken
+// as signed counts.
+std::int32_t SignedDifference(std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::int32_t>(a - b);
+}
+
+}  // namespace
+
+ReadResult Bitmap::Read(const char* path) {
+    if (path == nullptr) return Reset(*this, ReadResult::kCannotOpen);
+    const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path, "rb"));
+    if (!stream) return Reset(*this, ReadResult::kCannotOpen);
+    return Read(stream.get());
+}
+
+ReadResult Bitmap::Read(std::FILE* stream) {
+    if (stream == nullptr) return Reset(*this, ReadResult::kCannotOpen);
+
+    // Both headers in one read. A file shorter than the signature passes the
+    // signature test and fails as a short header.
+    std::array<std::uint8_t, kHeadersSize> headers{};
+    const std::size_t got =
+        std::feof(stream) != 0 ? 0 : std::fread(headers.data(), 1, headers.size(), stream);
+    if (got >= 2 && LoadLittle16(headers.data()) != kBmpSignature) return ReadResult::kNotBmp;
+    if (got < headers.size()) {
+        // A folder opens like a file on some systems and fails at the first read.
+        return Reset(*this, std::ferror(stream) != 0 ? ReadResult::kCannotOpen
+                                                     : ReadResult::kTruncatedHeader);
+    }
+
+    BitmapFileHeader file;
+    file.bfType = LoadLittle16(&headers[0]);
+    file.bfSize = LoadLittle32(&headers[2]);
+    file.bfReserved1 = LoadLittle16(&headers[6]);
+    file.bfReserved2 = LoadLittle16(&headers[8]);
+    file.bfOffBits = LoadLittle32(&headers[10]);
+    BitmapInfoHeader info;
+    const std::uint8_t* const fields = headers.data() + kFileHeaderSize;
+    info.biSize = LoadLittle32(fields + 0);
+    info.biWidth = static_cast<std::int32_t>(LoadLittle32(fields + 4));
+    info.biHeight = static_cast<std::int32_t>(LoadLittle32(fields + 8));
+    info.biPlanes = LoadLittle16(fields + 12);
+    info.biBitCount = LoadLittle16(fields + 14);
+    info.biCompression = LoadLittle32(fields + 16);
+    info.biSizeImage = LoadLittle32(fields + 20);
+    info.biXPelsPerMeter = static_cast<std::int32_t>(LoadLittle32(fields + 24));
+    info.biYPelsPerMeter = static_cast<std::int32_t>(LoadLittle32(fields + 28));
+    info.biClrUsed = LoadLittle32(fields + 32);
+    info.biClrImportant = LoadLittle32(fields + 36);
+
+    // Taken before the checks below, so a refused file still leaves its resolution.
+    xPelsPerMeter = info.biXPelsPerMeter;
+    yPelsPerMeter = info.biYPelsPerMeter;
+
+    const std::uint32_t compression = info.biCompression;
+    const int depth = info.biBitCount;
+    if (compression == kCompressionRle8 || compression == kCompressionRle4 ||
+        compression > kCompressionBitFields ||
+        (compression == kCompressionBitFields && depth != 16)) {
+        return Reset(*this, ReadResult::kUnsupportedCompression);
+    }
+    if (!IsSupportedDepth(depth)) return Reset(*this, ReadResult::kUnsupportedDepth);
+    if (!SetBitDepth(depth)) return Reset(*this, ReadResult::kTooLarge);  // no memory for a palette
+    if (info.biWidth < 1 || info.biHeight < 1) return Reset(*this, ReadResult::kBadDimensions);
+
+    const std::optional<std::uint32_t> rowBytes =
+        CheckedRowBytes(info.biWidth, info.biHeight, depth);
+    if (!rowBytes) return Reset(*this, ReadResult::kTooLarge);
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(*rowBytes);
+    } catch (const std::bad_alloc&) {
+        return Reset(*this, ReadResult::kTooLarge);
+    } catch (const std::length_error&) {
+        return Reset(*this, ReadResult::kTooLarge);
+    }
+    if (!SetSize(info.biWidth, info.biHeight)) return Reset(*this, ReadResult::kTooLarge);
+
+    std::int32_t gap = SignedDifference(file.bfOffBits, kHeadersSize);
+    if (IsIndexedDepth(depth)) {
+        std::uint32_t paletteOffset = kHeadersSize;
+        if (HasPaletteAfterLongerHeader(info.biSize)) {
+            SkipBytes(info.biSize - kInfoHeaderSize, stream);
+            paletteOffset = kFileHeaderSize + info.biSize;
+        }
+        ReadPaletteSection(*this, SignedDifference(file.bfOffBits, paletteOffset), stream);
+        // The gap follows a full palette, however many entries were stored.
+        const std::uint32_t fullPalette = std::uint32_t{4} << depth;
+        gap = SignedDifference(file.bfOffBits, paletteOffset + fullPalette);
+    } else if (depth == 16 && compression == kCompressionBitFields) {
+        gap = SignedDifference(file.bfOffBits, kHeadersSize + kBitFieldsMasksSize);
+    }
+    if (gap < 0) gap = 0;
+
+    if (depth == 16) {
+        ReadSixteenBitSection(*this, compression == kCompressionBitFields, gap, row, stream);
+        return ReadResult::kOk;
+    }
+    if (gap > 0) SkipBytes(static_cast<std::uint32_t>(gap), stream);
+
+    bool (Bitmap::*decode)(std::span<const std::uint8_t>, int) = &Bitmap::ReadRow24;
+    switch (depth) {
+        case 1:
+            decode = &Bitmap::ReadRow1;
+            break;
+        case 4:
+            decode = &Bitmap::ReadRow4;
+            break;
+        case 8:
+            decode = &Bitmap::ReadRow8;
+            break;
+        case 32:
+            decode = &Bitmap::ReadRow32;
+            break;
+        default:
+            break;
+    }
+    // A file that ends inside the rows still loads: the rows it lacks, at the
+    // top of the image, stay white.
+    for (int y = height - 1; y >= 0; --y) {
+        if (std::fread(row.data(), 1, row.size(), stream) < row.size()) break;
+        if (!(this->*decode)(row, y)) break;
+    }
+    return ReadResult::kOk;
+}
+
 }  // namespace bmpfx

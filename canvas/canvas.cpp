@@ -1,10 +1,12 @@
 #include "canvas/canvas.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace bmpfx {
 namespace {
@@ -14,8 +16,12 @@ namespace {
     std::exit(-1);
 }
 
-Rgba ToRgba(BgraPixel p) { return Rgba{p.red, p.green, p.blue, p.alpha}; }
-BgraPixel ToBgra(Rgba p) { return BgraPixel{p.b, p.g, p.r, p.a}; }
+Rgba ToRgba(BgraPixel p) {
+    return Rgba{p.red, p.green, p.blue, p.alpha};
+}
+BgraPixel ToBgra(Rgba p) {
+    return BgraPixel{p.b, p.g, p.r, p.a};
+}
 
 }  // namespace
 
@@ -52,10 +58,31 @@ Canvas::Canvas(const Canvas& source) : width(source.width), height(source.height
         bitmap.pixels = from.pixels;
     } else {
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, from.GetPixel(x, y));
+            for (int x = 0; x < width; ++x)
+                bitmap.SetPixel(x, y, from.GetPixel(x, y));
         }
     }
     FillFromBitmap();
+}
+
+Canvas::Canvas(Canvas&& other) noexcept
+    : pixels(std::move(other.pixels)),
+      width(std::exchange(other.width, 0)),
+      height(std::exchange(other.height, 0)),
+      pixelCount(std::exchange(other.pixelCount, 0)),
+      sampleMode(std::exchange(other.sampleMode, Nearest)),
+      bitmap(std::move(other.bitmap)) {}
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept {
+    if (this != &other) {
+        pixels = std::move(other.pixels);
+        width = std::exchange(other.width, 0);
+        height = std::exchange(other.height, 0);
+        pixelCount = std::exchange(other.pixelCount, 0);
+        sampleMode = std::exchange(other.sampleMode, Nearest);
+        bitmap = std::move(other.bitmap);
+    }
+    return *this;
 }
 
 void Canvas::FillFromBitmap() {
@@ -64,8 +91,11 @@ void Canvas::FillFromBitmap() {
     } catch (const std::bad_alloc&) {
         FailAllocation();
     }
-    const BgraPixel* from = bitmap.pixels.data();
-    for (Rgba& p : pixels) p = ToRgba(*from++);
+    // The bitmap's fields are public: never read past its grid, even when
+    // someone has left them out of step with it.
+    const std::size_t count = std::min(pixels.size(), bitmap.pixels.size());
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = ToRgba(bitmap.pixels[i]);
 }
 
 void Canvas::Release() {
@@ -77,11 +107,20 @@ void Canvas::Release() {
     pixelCount = 0;
 }
 
-bool Canvas::Save(const char* path) { return SaveAtDepth(path, 24); }
+bool Canvas::Save(const char* path) {
+    return SaveAtDepth(path, 24);
+}
 
 bool Canvas::SaveAtDepth(const char* path, int depth) {
+    // A released canvas, or one whose bitmap no longer matches its pixels,
+    // has no image to write; copying would run past the bitmap's grid.
+    if (pixels.empty() || bitmap.Width() != width || bitmap.Height() != height ||
+        bitmap.pixels.size() != pixels.size()) {
+        return false;
+    }
     BgraPixel* to = bitmap.pixels.data();
-    for (const Rgba& p : pixels) *to++ = ToBgra(p);
+    for (const Rgba& p : pixels)
+        *to++ = ToBgra(p);
     if (!bitmap.SetBitDepth(depth)) return false;
     return bitmap.WriteToFile(path);
 }

@@ -18,7 +18,7 @@ enum SampleMode : int {
 };
 
 class Canvas {
-public:
+  public:
     // A blank canvas: every pixel (255, 255, 255, 0). A side below 1, or a size
     // that cannot be allocated, prints "Error allocating image." and ends the
     // process with exit(-1).
@@ -32,9 +32,10 @@ public:
     // as the source was built or last saved, not the source's current pixels.
     // The sampling mode is not copied.
     explicit Canvas(const Canvas& source);
-    Canvas(Canvas&&) noexcept = default;
+    // A moved-from canvas is empty (0 x 0), as after Release.
+    Canvas(Canvas&& other) noexcept;
     Canvas& operator=(const Canvas&) = delete;
-    Canvas& operator=(Canvas&&) noexcept = default;
+    Canvas& operator=(Canvas&& other) noexcept;
     ~Canvas() = default;
 
     // Frees the pixels and the bitmap; the canvas is then empty.
@@ -88,7 +89,7 @@ public:
     int sampleMode = Nearest;
     Bitmap bitmap;
 
-private:
+  private:
     std::size_t Offset(int x, int y) const {
         return static_cast<std::size_t>(x) +
                static_cast<std::size_t>(y) * static_cast<std::size_t>(width);

@@ -1,7 +1,6 @@
 #include "canvas/color.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "bitmap/truncate.h"
@@ -9,11 +8,26 @@
 namespace bmpfx {
 namespace {
 
-std::uint8_t ClampToByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t ClampToByte(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 
-std::uint8_t TruncateToByte(double v) { return ClampToByte(TruncateToInt(v)); }
+std::uint8_t TruncateToByte(double v) {
+    return ClampToByte(TruncateToInt(v));
+}
 
-int ClampBits(int n) { return std::clamp(n, 1, 8); }
+// floor(v) converted to int and clamped to 0..255, without the floor: below
+// 1 (NaN included) the floor clamps to 0, from 255 up it clamps to 255, and
+// in between it equals the truncation.
+std::uint8_t RoundedDownToByte(double v) {
+    if (!(v >= 1.0)) return 0;
+    if (v >= 255.0) return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(v));
+}
+
+int ClampBits(int n) {
+    return std::clamp(n, 1, 8);
+}
 
 }  // namespace
 
@@ -34,7 +48,9 @@ void RgbaFromDoubles(Rgba& color, double r, double g, double b, double a) {
     color.a = TruncateToByte(a);
 }
 
-int RandomByte() { return std::rand() % 256; }
+int RandomByte() {
+    return std::rand() % 256;
+}
 
 Rgba RandomColor() {
     Rgba c;
@@ -46,14 +62,16 @@ Rgba RandomColor() {
 }
 
 std::uint8_t ScaleChannel(std::uint8_t c, double factor) {
-    return TruncateToByte(std::floor(c * factor + 0.5));
+    return RoundedDownToByte(c * factor + 0.5);
 }
 
 std::uint8_t LerpChannel(std::uint8_t a, std::uint8_t b, double t) {
-    return TruncateToByte(std::floor(((1.0 - t) * a + b * t) + 0.5));
+    return RoundedDownToByte(((1.0 - t) * a + b * t) + 0.5);
 }
 
-int Luma(Rgba color) { return (76 * color.r + 150 * color.g + 29 * color.b) >> 8; }
+int Luma(Rgba color) {
+    return (76 * color.r + 150 * color.g + 29 * color.b) >> 8;
+}
 
 Rgba AddSaturate(Rgba p, Rgba q) {
     return Rgba{ClampToByte(p.r + q.r), ClampToByte(p.g + q.g), ClampToByte(p.b + q.b),
@@ -71,8 +89,10 @@ Rgba MultiplySaturate(Rgba p, Rgba q) {
 }
 
 Rgba ScaleColor(Rgba p, double factor) {
-    return Rgba{ScaleChannel(p.r, factor), ScaleChannel(p.g, factor), ScaleChannel(p.b, factor),
-                ScaleChannel(p.a, factor)};
+    // ScaleChannel written out, so the four channels stay inline: sampling
+    // calls this for every term.
+    return Rgba{RoundedDownToByte(p.r * factor + 0.5), RoundedDownToByte(p.g * factor + 0.5),
+                RoundedDownToByte(p.b * factor + 0.5), RoundedDownToByte(p.a * factor + 0.5)};
 }
 
 Rgba LerpColor(Rgba p, Rgba q, double t) {
@@ -80,7 +100,9 @@ Rgba LerpColor(Rgba p, Rgba q, double t) {
                 LerpChannel(p.a, q.a, t)};
 }
 
-bool SameColor(Rgba p, Rgba q) { return p == q; }
+bool SameColor(Rgba p, Rgba q) {
+    return p == q;
+}
 
 float QuantizeStep(int n) {
     const int shift = 8 - ClampBits(n);

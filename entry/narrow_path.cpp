@@ -10,7 +10,8 @@ namespace bmpfx {
 std::optional<std::string> NarrowPath(const char16_t* wide) {
     if (wide == nullptr) return std::nullopt;
     std::size_t length = 0;
-    while (wide[length] != u'\0') ++length;
+    while (wide[length] != u'\0')
+        ++length;
 
     // Room for the longest multibyte form of every unit, and the terminator.
     std::string narrow((length + 1) * MB_LEN_MAX, '\0');

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A fresh folder under the system's temporary folder, removed with everything
 // in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,7 +23,7 @@ public:
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -60,12 +60,25 @@ struct BmpFields {
 };
 Bytes BuildBmp(const BmpFields& fields);
 
+// What a program run gave: exit code (or 128 + signal), standard output and error.
+struct ProgramResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs a program with these arguments (argv[0] first), no shell involved,
+// standard input from /dev/null.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+// Runs the bmpfx program with these arguments.
+ProgramResult RunBmpfx(const std::vector<std::string>& args);
+
 // A canvas of w x h whose pixel (x, y) is f(x, y).
 template <typename F>
 Canvas MakeCanvas(int w, int h, F f) {
     Canvas c(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) c.At(x, y) = f(x, y);
+        for (int x = 0; x < w; ++x)
+            c.At(x, y) = f(x, y);
     return c;
 }
 inline Canvas UniformCanvas(int w, int h, Rgba colour) {

@@ -1,0 +1,23 @@
+// Looking into a BMP file without loading its image: the file header, the info
+// header, and the colour depth.
+#pragma once
+
+#include "bitmap/bmp_format.h"
+
+namespace bmpfx {
+
+/// The first 14 bytes of the file as a file header; the signature is not
+/// checked. bfType is 0 when the file cannot be opened. Fields that the file
+/// does not hold in full keep their initial values.
+BitmapFileHeader ReadBitmapFileHeader(const char* path);
+
+/// The 40 bytes after the file header as an info header, nothing checked.
+/// A file that cannot be opened gives the initial record, with no other sign;
+/// fields that the file does not hold in full keep their initial values.
+BitmapInfoHeader ReadBitmapInfoHeader(const char* path);
+
+/// biBitCount of the file's info header: 0 when the file cannot be opened or
+/// ends before that field.
+int FileBitDepth(const char* path);
+
+}  // namespace bmpfx

@@ -1,0 +1,28 @@
+// The phrases the program prints after a file name when a read gives no image.
+#include "bitmap/bitmap.h"
+
+namespace bmpfx {
+
+const char* Describe(ReadResult result) {
+    switch (result) {
+        case ReadResult::kOk:
+            return "loaded";
+        case ReadResult::kCannotOpen:
+            return "cannot be opened";
+        case ReadResult::kNotBmp:
+            return "not a BMP file";
+        case ReadResult::kTruncatedHeader:
+            return "file ends inside the headers";
+        case ReadResult::kUnsupportedCompression:
+            return "unsupported compression (run-length or bit fields)";
+        case ReadResult::kUnsupportedDepth:
+            return "unsupported bit depth";
+        case ReadResult::kBadDimensions:
+            return "width or height below 1 (top-down files are not supported)";
+        case ReadResult::kTooLarge:
+            return "image too large";
+    }
+    return "unknown read result";
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,18 @@
+// The writer's entry to the indexed row encoders: one nearest-colour matcher
+// serves every row of a file. Private to the bitmap layer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "bitmap/bitmap.h"
+#include "bitmap/palette_matcher.h"
+
+namespace bmpfx {
+
+// Encodes row y at the bitmap's depth (1, 4 or 8 bits) with the results of
+// WriteRow1, WriteRow4 or WriteRow8; false for any other depth.
+bool WriteIndexedRow(const Bitmap& bitmap, PaletteMatcher& matcher, std::span<std::uint8_t> row,
+                     int y);
+
+}  // namespace bmpfx

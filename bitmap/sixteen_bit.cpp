@@ -1,0 +1,129 @@
+// 16-bit files: bit-field masks and 16-bit pixels, both ways.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "bitmap/bmp_format.h"
+#include "bitmap/bmp_sections.h"
+#include "bitmap/little_endian.h"
+
+namespace bmpfx {
+namespace {
+
+struct Channel {
+    std::uint32_t mask;
+    int shift;
+};
+
+// Shifts the mask down to 31 or below, so every channel comes out as a
+// multiple of 8 from 0 to 248: five bits scaled by 8 without filling the low
+// bits, and the lowest green bit of a 5-6-5 pixel dropped.
+Channel MakeChannel(std::uint32_t mask) {
+    int shift = 0;
+    for (std::uint32_t m = mask; m > 31; m >>= 1)
+        ++shift;
+    return {mask, shift};
+}
+
+std::uint8_t Extract(std::uint32_t value, Channel channel) {
+    return static_cast<std::uint8_t>(((value & channel.mask) >> channel.shift) * 8);
+}
+
+// Reads the low 16 bits of a 32-bit mask and discards the high 16, each half
+// with its own read. A half cut by the end of the file keeps the bytes that
+// arrived over the old value; a missing one keeps the old value.
+std::uint32_t ReadMask(std::uint32_t mask, std::FILE* stream) {
+    std::array<std::uint8_t, 2> low{};
+    StoreLittle16(low.data(), mask);
+    ReadExactly(low.data(), 2, 1, stream);
+    std::array<std::uint8_t, 2> high{};
+    ReadExactly(high.data(), 2, 1, stream);
+    return LoadLittle16(low.data());
+}
+
+}  // namespace
+
+void ReadSixteenBitSection(Bitmap& bitmap, bool bitFields, std::int32_t gap,
+                           std::span<std::uint8_t> row, std::FILE* stream) {
+    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue: 5-5-5
+    if (bitFields) {
+        for (std::uint32_t& mask : masks)
+            mask = ReadMask(mask, stream);
+    }
+    if (gap > 0) SkipBytes(static_cast<std::uint32_t>(gap), stream);
+    const Channel red = MakeChannel(masks[0]);
+    const Channel green = MakeChannel(masks[1]);
+    const Channel blue = MakeChannel(masks[2]);
+    const auto decode = [&](std::uint32_t value, BgraPixel& pixel) {
+        pixel.blue = Extract(value, blue);
+        pixel.green = Extract(value, green);
+        pixel.red = Extract(value, red);
+    };
+
+    // Pixel by pixel, a value that cannot be read keeps the previous one, and a
+    // value cut after its first byte takes that byte as its low byte. Once the
+    // file has ended, no later read transfers anything. Each row is read in
+    // one piece and decoded with exactly those outcomes.
+    const auto width = static_cast<std::size_t>(bitmap.width);
+    if (row.size() < width * 2 || bitmap.pixels.size() < width * bitmap.height) return;
+    std::uint32_t value = 0;  // what a file that ends before its first pixel gives
+    bool ended = false;
+    for (int y = bitmap.height - 1; y >= 0; --y) {
+        BgraPixel* const out = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
+        std::size_t got = 0;
+        if (!ended) {
+            got = std::feof(stream) != 0 ? 0 : std::fread(row.data(), 1, row.size(), stream);
+            ended = got < row.size();
+        }
+        const std::size_t whole = std::min(got / 2, width);
+        for (std::size_t x = 0; x < whole; ++x) {
+            value = LoadLittle16(row.data() + 2 * x);
+            decode(value, out[x]);
+        }
+        if (whole == width) continue;
+        if (got % 2 == 1 && got / 2 == whole) value = (value & 0xFF00) | row[2 * whole];
+        BgraPixel repeated = out[whole];
+        decode(value, repeated);
+        for (std::size_t x = whole; x < width; ++x) {
+            out[x].blue = repeated.blue;
+            out[x].green = repeated.green;
+            out[x].red = repeated.red;
+        }
+    }
+}
+
+bool WriteSixteenBitSection(const Bitmap& bitmap, std::FILE* stream) {
+    std::array<std::uint8_t, kBitFieldsMasksSize> masks{};
+    StoreLittle32(masks.data(), 0xF800);  // red, green, blue: 5-6-5
+    StoreLittle32(masks.data() + 4, 0x07E0);
+    StoreLittle32(masks.data() + 8, 0x001F);
+    if (!WriteBytes(masks.data(), masks.size(), stream)) return false;
+
+    const auto width = static_cast<std::size_t>(bitmap.width);
+    std::vector<std::uint8_t> row;
+    try {
+        // Zeroed once: the padding bytes after the pixels stay 0 in every row.
+        row.assign(static_cast<std::size_t>(RowBytes(bitmap.width, 16)), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    for (int y = bitmap.height - 1; y >= 0; --y) {
+        const BgraPixel* const in = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            const BgraPixel p = in[x];
+            StoreLittle16(row.data() + 2 * x,
+                          (p.red >> 3) * 2048u + (p.green >> 2) * 32u + (p.blue >> 3));
+        }
+        if (!WriteBytes(row.data(), row.size(), stream)) return false;
+    }
+    return true;
+}
+
+}  // namespace bmpfx

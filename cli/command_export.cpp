@@ -1,0 +1,71 @@
+// fun and noise: the program as a host of the shared library's two exports.
+#include <array>
+#include <string>
+
+#include "bmpfx.h"
+#include "cli/arguments.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/numbers.h"
+#include "cli/output_file.h"
+#include "cli/usage.h"
+#include "cli/wide_text.h"
+
+namespace bmpfx::cli {
+namespace {
+
+// Runs one export with UTF-16 paths. The export writes to a temporary file that
+// takes OUT's place only when it is complete. When IN cannot be read, the
+// export prints its message and ends the process (exit code 255) before it
+// opens any output, so nothing is left behind.
+template <typename Export>
+int RunExport(const char* command, std::span<char* const> words, std::size_t operands,
+              Export callExport) {
+    std::string problem;
+    const auto args = ParseArguments(words, {}, problem);
+    if (!args) return UsageError(command, problem);
+    if (args->help) {
+        PrintHelp(command);
+        return kExitOk;
+    }
+    if (args->positional.size() != operands) {
+        return UsageError(command, "expected " + std::to_string(operands) + " arguments, got " +
+                                       std::to_string(args->positional.size()));
+    }
+    const std::string& in = args->positional[0];
+    const std::string& out = args->positional[1];
+    int mode = 0;
+    if (operands == 3) {
+        const auto parsed = ParseInt(args->positional[2]);
+        if (!parsed || *parsed < 0 || *parsed > 2) {
+            return UsageError(command, "MODE must be 0, 1 or 2, not " + args->positional[2]);
+        }
+        mode = *parsed;
+    }
+    const auto wideIn = ToUtf16(in);
+    if (!wideIn) return UsageError(command, "IN is not valid text in the current locale");
+
+    const auto failure = WriteOutputFile(out, [&](const char* path) {
+        const auto wideOut = ToUtf16(path);
+        if (!wideOut) return false;
+        callExport(wideIn->c_str(), wideOut->c_str(), mode);
+        return true;
+    });
+    if (failure) return WriteError(out, *failure);
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunFun(std::span<char* const> words) {
+    return RunExport("fun", words, 3, [](const char16_t* in, const char16_t* out, int mode) {
+        BMPFun(in, out, mode);
+    });
+}
+
+int RunNoise(std::span<char* const> words) {
+    return RunExport("noise", words, 2,
+                     [](const char16_t* in, const char16_t* out, int) { BMPNoise(in, out); });
+}
+
+}  // namespace bmpfx::cli

@@ -1,0 +1,25 @@
+#include "cli/depth_option.h"
+
+#include "cli/numbers.h"
+
+namespace bmpfx::cli {
+
+std::optional<int> DepthOption(const Arguments& args) {
+    const auto found = args.options.find("--depth");
+    if (found == args.options.end()) return std::nullopt;
+    const auto depth = ParseInt(found->second);
+    if (!depth) return 0;
+    switch (*depth) {
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            return depth;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace bmpfx::cli

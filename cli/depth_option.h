@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/arguments.h"
+
+namespace bmpfx::cli {
+
+// The value of --depth: nothing when absent, 0 when it is not one of 1, 4, 8,
+// 16, 24 and 32.
+std::optional<int> DepthOption(const Arguments& args);
+
+}  // namespace bmpfx::cli

@@ -1,0 +1,54 @@
+#include "cli/numbers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace bmpfx::cli {
+namespace {
+
+template <typename T>
+std::optional<T> ParseWhole(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+template <typename T, typename Parse>
+std::optional<std::vector<T>> ParseList(std::string_view text, std::size_t count, Parse parse) {
+    std::vector<T> values;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const auto value = parse(text.substr(0, comma));
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (values.size() != count) return std::nullopt;
+    return values;
+}
+
+}  // namespace
+
+std::optional<int> ParseInt(std::string_view text) {
+    return ParseWhole<int>(text);
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+    const auto value = ParseWhole<double>(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<int>> ParseInts(std::string_view text, std::size_t count) {
+    return ParseList<int>(text, count, ParseInt);
+}
+
+std::optional<std::vector<double>> ParseDoubles(std::string_view text, std::size_t count) {
+    return ParseList<double>(text, count, ParseDouble);
+}
+
+}  // namespace bmpfx::cli

@@ -1,0 +1,17 @@
+// Strict parsing of the numbers on the command line: the whole word must be
+// the number, and doubles must be finite.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace bmpfx::cli {
+
+std::optional<int> ParseInt(std::string_view text);
+std::optional<double> ParseDouble(std::string_view text);
+// A comma-separated list of exactly `count` ints or doubles.
+std::optional<std::vector<int>> ParseInts(std::string_view text, std::size_t count);
+std::optional<std::vector<double>> ParseDoubles(std::string_view text, std::size_t count);
+
+}  // namespace bmpfx::cli

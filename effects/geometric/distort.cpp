@@ -1,0 +1,116 @@
+// Canvas::Distort: a sine wave along the columns (mode 0), and a polar mapping
+// into a square (mode 1) or into the source's own size (mode 2).
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "canvas/canvas.h"
+
+namespace bmpfx {
+namespace {
+
+// Stands where pi would; the results depend on these exact doubles, which are
+// not the ones nearest pi and 1/pi.
+constexpr double kHalfTurn = 3.141592;
+constexpr double kInverseHalfTurn = 0.3183099524062959;
+
+Canvas SineWave(const Canvas& source) {
+    const int w = source.width;
+    const int h = source.height;
+    const double amplitude = h / 2;  // the whole half height, rounded down
+    // The displacement depends on the column only: computed once per column,
+    // the rows can then be scanned in storage order.
+    std::vector<double> shift(static_cast<std::size_t>(w));
+    for (int j = 0; j < w; ++j) {
+        const double phase = (2.0 * j * kHalfTurn) / w;
+        shift[static_cast<std::size_t>(j)] = amplitude * std::sin(phase);
+    }
+    Canvas result(w, h);
+    for (int k = 0; k < h; ++k) {
+        Rgba* row = &result.At(0, k);
+        for (int j = 0; j < w; ++j)
+            row[j] = source.Sample(j, shift[static_cast<std::size_t>(j)] + k);
+    }
+    return result;
+}
+
+// The polar sample of the offset (i, v) from the centre: the distance picks
+// the source row and the direction the source column.
+class PolarSampler {
+  public:
+    explicit PolarSampler(const Canvas& source)
+        : source_(source),
+          columnCentre_(source.width / 2),
+          // Every known mode samples opaque white at or below the bottom row,
+          // so such points need no angle.
+          whiteFromBottom_(source.sampleMode == Nearest || source.sampleMode == Bilinear ||
+                           source.sampleMode == Gaussian) {}
+
+    Rgba operator()(int i, int v) const {
+        const double radius = std::sqrt(std::pow(v, 2.0) + std::pow(i, 2.0));
+        if (whiteFromBottom_ && !(radius < source_.height)) return kOpaqueWhite;
+        const double angle = std::atan2(v, i);
+        const double x = (columnCentre_ * angle) * kInverseHalfTurn + columnCentre_;
+        return source_.Sample(x, radius);
+    }
+
+  private:
+    const Canvas& source_;
+    const double columnCentre_;
+    const bool whiteFromBottom_;
+};
+
+Canvas PolarSquare(const Canvas& source) {
+    const int h = source.height;
+    // A side beyond the int range could not be allocated either: clamped, the
+    // constructor refuses it as too large.
+    const int side = static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{h} + 1, INT_MAX));
+    Canvas result(side, side);
+    const PolarSampler sample(source);
+    // Each output pixel receives exactly one sample, so rows go first.
+    for (int v = -h; v <= h; ++v) {
+        Rgba* row = &result.At(0, v + h);
+        for (int i = -h; i <= h; ++i)
+            row[i + h] = sample(i, v);
+    }
+    return result;
+}
+
+Canvas PolarInPlace(const Canvas& source) {
+    const int w = source.width;
+    const int h = source.height;
+    Canvas result(w, h);
+    const PolarSampler sample(source);
+    const std::int64_t end = std::int64_t{w} * h;
+    // The samples land at (v + h) * w + (i + h) of the pixel array, and on a
+    // narrow source several land on the same place: the scan keeps columns
+    // outermost so the last of them stays.
+    for (int i = -h; i <= h; ++i) {
+        for (int v = -h; v <= h; ++v) {
+            const std::int64_t at = std::int64_t{v + h} * w + (i + h);
+            // The position grows with v: the rest of this column has no place.
+            if (at >= end) break;
+            result.pixels[static_cast<std::size_t>(at)] = sample(i, v);
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<Canvas> Canvas::Distort(int mode) const {
+    switch (mode) {
+        case 0:
+            return SineWave(*this);
+        case 1:
+            return PolarSquare(*this);
+        case 2:
+            return PolarInPlace(*this);
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,59 @@
+// Canvas::Resize: scales a canvas by independent horizontal and vertical factors.
+#include <cstddef>
+#include <vector>
+
+#include "bitmap/truncate.h"
+#include "canvas/canvas.h"
+
+namespace bmpfx {
+
+// Result pixel (i, j) reads the source at (i / scaleX, j * (1 / scaleY)), with no
+// half-pixel offset: the vertical coordinate multiplies by the reciprocal rather
+// than dividing, and the two can differ in the last bit, which truncation shows.
+Canvas Canvas::Resize(double scaleX, double scaleY) const {
+    const int newWidth = TruncateToInt(static_cast<double>(width) * scaleX);
+    const int newHeight = TruncateToInt(static_cast<double>(height) * scaleY);
+    // A side below 1 ends the process here, as every canvas construction does.
+    Canvas result(newWidth, newHeight);
+
+    const double inverseScaleY = 1.0 / scaleY;
+    std::vector<double> sourceX(static_cast<std::size_t>(newWidth));
+    for (int i = 0; i < newWidth; ++i) {
+        sourceX[static_cast<std::size_t>(i)] = static_cast<double>(i) / scaleX;
+    }
+
+    if (sampleMode == Nearest) {
+        // Nearest sampling is separable: a column's source column (or "outside")
+        // depends on x alone, a row's on y alone, so both are found once.
+        std::vector<int> sourceColumn(static_cast<std::size_t>(newWidth));
+        for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
+            const double x = sourceX[i];
+            sourceColumn[i] = (x >= 0.0 && x < width) ? static_cast<int>(x) : -1;
+        }
+        for (int j = 0; j < newHeight; ++j) {
+            const double y = static_cast<double>(j) * inverseScaleY;
+            Rgba* out = &result.At(0, j);
+            if (!(y >= 0.0 && y < height)) {
+                for (int i = 0; i < newWidth; ++i)
+                    out[i] = kOpaqueWhite;
+                continue;
+            }
+            const Rgba* row = &At(0, static_cast<int>(y));
+            for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
+                const int column = sourceColumn[i];
+                out[i] = column >= 0 ? row[column] : kOpaqueWhite;
+            }
+        }
+        return result;
+    }
+
+    for (int j = 0; j < newHeight; ++j) {
+        const double y = static_cast<double>(j) * inverseScaleY;
+        Rgba* out = &result.At(0, j);
+        for (int i = 0; i < newWidth; ++i)
+            out[i] = Sample(sourceX[static_cast<std::size_t>(i)], y);
+    }
+    return result;
+}
+
+}  // namespace bmpfx

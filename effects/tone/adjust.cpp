@@ -1,0 +1,92 @@
+// Brightness, contrast, saturation and channel isolation. Each pixel's new value
+// depends on that pixel alone, so the passes run in storage order. Where a
+// channel's result depends only on the channel's old value, it is computed once
+// per possible byte through the colour operations themselves and looked up.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "canvas/color.h"
+
+namespace bmpfx {
+namespace {
+
+using ByteTable = std::array<std::uint8_t, 256>;
+
+// Contrast blends every pixel with this grey. It is 123, not mid-scale 127 or
+// 128, and opaque: images already made with the toolkit depend on both.
+constexpr Rgba kContrastPivot{123, 123, 123, 255};
+
+template <typename F>
+ByteTable TableOf(F channel) {
+    ByteTable table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = channel(static_cast<std::uint8_t>(c));
+    return table;
+}
+
+bool IsIdentity(const ByteTable& table) {
+    for (int c = 0; c < 256; ++c) {
+        if (table[c] != c) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void Canvas::AdjustBrightness(double factor) {
+    const ByteTable scaled = TableOf([&](std::uint8_t c) { return ScaleChannel(c, factor); });
+    if (IsIdentity(scaled)) return;
+    for (Rgba& p : pixels)
+        p = Rgba{scaled[p.r], scaled[p.g], scaled[p.b], scaled[p.a]};
+}
+
+void Canvas::AdjustContrast(double amount) {
+    const ByteTable colour =
+        TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.r, c, amount); });
+    // Alpha is blended too, from the pivot's opaque 255.
+    const ByteTable alpha =
+        TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.a, c, amount); });
+    if (IsIdentity(colour) && IsIdentity(alpha)) return;
+    for (Rgba& p : pixels)
+        p = Rgba{colour[p.r], colour[p.g], colour[p.b], alpha[p.a]};
+}
+
+void Canvas::AdjustSaturation(double amount) {
+    // Each colour channel becomes LerpChannel(grey, c, amount): a function of two
+    // bytes, with the grey at most 254. All 255 x 256 results are formed once:
+    // fewer blends than an image of 150 x 150 needs pixel by pixel.
+    constexpr int kGreyLevels = 255;
+    std::vector<std::uint8_t> blended(static_cast<std::size_t>(kGreyLevels) * 256);
+    for (int grey = 0; grey < kGreyLevels; ++grey) {
+        std::uint8_t* row = &blended[static_cast<std::size_t>(grey) * 256];
+        for (int c = 0; c < 256; ++c) {
+            row[c] =
+                LerpChannel(static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(c), amount);
+        }
+    }
+    // The grey carries the pixel's own alpha, so alpha blends with itself and
+    // keeps its value.
+    for (Rgba& p : pixels) {
+        const std::uint8_t* row = &blended[static_cast<std::size_t>(Luma(p)) * 256];
+        p.r = row[p.r];
+        p.g = row[p.g];
+        p.b = row[p.b];
+    }
+}
+
+void Canvas::IsolateChannel(int channel) {
+    if (channel < 0 || channel > 3) return;
+    const std::uint8_t keepR = channel == 0 ? 0xFF : 0;
+    const std::uint8_t keepG = channel == 1 ? 0xFF : 0;
+    const std::uint8_t keepB = channel == 2 ? 0xFF : 0;
+    const std::uint8_t keepA = channel == 3 ? 0xFF : 0;
+    for (Rgba& p : pixels) {
+        p = Rgba{static_cast<std::uint8_t>(p.r & keepR), static_cast<std::uint8_t>(p.g & keepG),
+                 static_cast<std::uint8_t>(p.b & keepB), static_cast<std::uint8_t>(p.a & keepA)};
+    }
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,81 @@
+// Channel mosaic: diamond-shaped cells, each showing only some colour channels.
+#include <array>
+#include <cstdint>
+
+#include "canvas/canvas.h"
+
+namespace bmpfx {
+namespace {
+
+struct ChannelMask {
+    std::uint8_t r;
+    std::uint8_t g;
+    std::uint8_t b;
+};
+
+constexpr ChannelMask kRed{0xFF, 0, 0};
+constexpr ChannelMask kGreen{0, 0xFF, 0};
+constexpr ChannelMask kBlue{0, 0, 0xFF};
+constexpr ChannelMask kRedGreen{0xFF, 0xFF, 0};
+
+// The colour of cell (i, j) at (i mod 2) * 4 + (j mod 4): odd i runs red, green,
+// blue, red and green along j, even i the same sequence two steps later.
+constexpr std::array<ChannelMask, 8> kCellColour = {
+    kBlue, kRedGreen, kRed,  kGreen,     // i even
+    kRed,  kGreen,    kBlue, kRedGreen,  // i odd
+};
+
+// Division rounded toward minus infinity, for a positive divisor.
+constexpr int FloorDiv(int n, int d) {
+    const int q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+Canvas Canvas::ChannelMosaic(int cellSize) const {
+    Canvas result(width, height);
+    // A cell size below 1 has no cells to paint (0 would divide by zero): the
+    // result stays blank.
+    if (cellSize < 1) return result;
+    const int a = cellSize;
+    // Only the width bounds the painted cells, so rows far enough down on a tall
+    // canvas stay blank. Twice a wide canvas's width need not fit an int.
+    const long long cellLimit = (2LL * width) / a;
+
+    for (int y = 0; y < height; ++y) {
+        // Every cell of row y has i > 2y / a - 1, so from here down none is painted.
+        if (2LL * y >= cellLimit * a) break;
+        // Pixel (x, y) lies in the band j = floor((x + y) / a) along x + y and
+        // d = floor((x - y) / a) along x - y; its cell is (j - d, j). Along a row
+        // both sums grow by one per pixel, so the bands are stepped, not divided.
+        int j = y / a;
+        int jRest = y % a;
+        int d = FloorDiv(-y, a);
+        int dRest = -y - d * a;
+        const Rgba* source = &At(0, y);
+        Rgba* target = &result.At(0, y);
+        for (int x = 0; x < width; ++x) {
+            const int i = j - d;
+            if (i < cellLimit) {
+                const ChannelMask& mask =
+                    kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
+                // The alpha is not painted: it keeps the blank canvas's 0.
+                target[x].r = source[x].r & mask.r;
+                target[x].g = source[x].g & mask.g;
+                target[x].b = source[x].b & mask.b;
+            }
+            if (++jRest == a) {
+                jRest = 0;
+                ++j;
+            }
+            if (++dRest == a) {
+                dRest = 0;
+                ++d;
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace bmpfx

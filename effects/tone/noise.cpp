@@ -1,0 +1,35 @@
+// Canvas::AddNoise: a random colour, scaled by an amount, added to every pixel.
+#include <array>
+#include <cstdint>
+
+#include "canvas/canvas.h"
+#include "canvas/color.h"
+
+namespace bmpfx {
+
+// The scan runs down each column in turn and every pixel takes exactly four
+// draws, whatever the amount: which pixel gets which draws is part of the
+// result, so the order stays column by column.
+void Canvas::AddNoise(double amount) {
+    // A drawn channel can take only 256 values: scaling them once up front
+    // gives the same bytes as scaling every draw.
+    std::array<std::uint8_t, 256> scaled{};
+    bool changesAnything = false;
+    for (int c = 0; c < 256; ++c) {
+        scaled[static_cast<std::size_t>(c)] = ScaleChannel(static_cast<std::uint8_t>(c), amount);
+        changesAnything = changesAnything || scaled[static_cast<std::size_t>(c)] != 0;
+    }
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            const Rgba drawn = RandomColor();
+            // A zero or negative amount adds nothing, but the generator still
+            // advances as it would otherwise.
+            if (!changesAnything) continue;
+            const Rgba noise{scaled[drawn.r], scaled[drawn.g], scaled[drawn.b], scaled[drawn.a]};
+            Rgba& p = At(x, y);
+            p = AddSaturate(p, noise);
+        }
+    }
+}
+
+}  // namespace bmpfx

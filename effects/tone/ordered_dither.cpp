@@ -1,0 +1,72 @@
+// Ordered dither: r, g and b reduced to n bits, each raised one level where the
+// error of the reduction exceeds a threshold from a 4 x 4 matrix.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "canvas/canvas.h"
+#include "canvas/color.h"
+
+namespace bmpfx {
+namespace {
+
+// Entry for pixel (x, y) at (x mod 4) * 4 + (y mod 4): x picks the row of this
+// table and y the column. Stored images depend on that orientation.
+constexpr std::array<int, 16> OrderedDitherMatrix = {
+    15, 7,  13, 5,   //
+    3,  11, 1,  9,   //
+    12, 4,  14, 6,   //
+    0,  8,  2,  10,  //
+};
+
+using ByteTable = std::array<std::uint8_t, 256>;
+
+ByteTable LevelTable(int bits) {
+    ByteTable table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto v = static_cast<std::uint8_t>(c);
+        table[c] = Quantize(Rgba{v, v, v, 255}, bits).r;
+    }
+    return table;
+}
+
+}  // namespace
+
+void Canvas::OrderedDither(int bits) {
+    // Quantize and QuantizeStep clamp the count into 1..8; the threshold's shift
+    // uses the same clamped count, so it is never negative.
+    const int shift = 8 - std::clamp(bits, 1, 8);
+    const float step = QuantizeStep(bits);
+    const ByteTable level = LevelTable(bits);
+
+    // A channel's result depends only on its own value and the matrix entry:
+    // one table per matrix position.
+    std::array<ByteTable, 16> dithered{};
+    for (int k = 0; k < 16; ++k) {
+        const int threshold = (OrderedDitherMatrix[k] << shift) / 16;
+        for (int c = 0; c < 256; ++c) {
+            const int q = level[c];
+            // A level above the input counts as no error at all.
+            const int error = std::max(c - q, 0);
+            int value = q;
+            if (error > threshold) {
+                value = std::min(static_cast<int>(static_cast<float>(q) + step), 255);
+            }
+            dithered[k][c] = static_cast<std::uint8_t>(value);
+        }
+    }
+
+    // Alpha keeps the value it had: only r, g and b are written.
+    for (int y = 0; y < height; ++y) {
+        Rgba* row = &At(0, y);
+        for (int x = 0; x < width; ++x) {
+            const ByteTable& table = dithered[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
+            Rgba& p = row[x];
+            p.r = table[p.r];
+            p.g = table[p.g];
+            p.b = table[p.b];
+        }
+    }
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,35 @@
+// Shared pieces of the fuzz targets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bitmap/bitmap.h"
+
+namespace bmpfx::fuzz {
+
+// Images the targets skip before reading, so that each input stays fast: the
+// reader's own limit (2^28 pixels) is tested by the unit tests instead.
+inline bool DeclaresAtMostPixels(const std::uint8_t* data, std::size_t size, long long limit) {
+    if (size < 26) return true;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::memcpy(&width, data + 18, 4);
+    std::memcpy(&height, data + 22, 4);
+    return std::llabs(static_cast<long long>(width)) * std::llabs(static_cast<long long>(height)) <=
+           limit;
+}
+
+// Reads the bytes as a BMP file through a memory stream.
+inline ReadResult ReadFromBytes(const std::uint8_t* data, std::size_t size, Bitmap& bitmap) {
+    if (size == 0) return bitmap.Read(static_cast<const char*>("/dev/null"));
+    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (stream == nullptr) return ReadResult::kCannotOpen;
+    const ReadResult result = bitmap.Read(stream);
+    std::fclose(stream);
+    return result;
+}
+
+}  // namespace bmpfx::fuzz

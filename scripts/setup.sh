@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building and testing bmpfx needs, where it is missing.
+# Debian packages, through apt-get (run as root, or with sudo available).
+set -euo pipefail
+
+packages=(cmake g++ make libgtest-dev libbenchmark-dev binutils)
+if [ "${BMPFX_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
+if [ "${BMPFX_WITH_VALGRIND:-0}" = 1 ]; then packages+=(valgrind); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

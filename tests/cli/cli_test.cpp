@@ -1,0 +1,309 @@
+// The bmpfx program as a person uses it: subcommands, messages, exit codes,
+// and output files that are never left half-written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace bmpfx::testing {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::size_t FilesIn(const std::string& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator()));
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        input = dir.File("in.bmp");
+        Canvas source = MakeCanvas(6, 4, [](int x, int y) {
+            return Rgba{static_cast<std::uint8_t>(40 * x), static_cast<std::uint8_t>(60 * y),
+                        static_cast<std::uint8_t>(x * y), 0};
+        });
+        ASSERT_TRUE(source.Save(input.c_str()));
+    }
+    Bitmap Load(const std::string& path) {
+        Bitmap b;
+        EXPECT_TRUE(b.ReadFromFile(path.c_str())) << path;
+        return b;
+    }
+    TempDir dir;
+    std::string input;
+};
+
+TEST_F(CliTest, HelpForTheProgramAndEachCommand) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"help", "apply"},
+                                               {"fun", "--help"},
+                                               {"noise", "-h"},
+                                               {"convert", "--help"},
+                                               {"apply", "--help"},
+                                               {"rescale", "--help"},
+                                               {"info", "--help"},
+                                               {"paste", "--help"}}) {
+        const ProgramResult run = RunBmpfx(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0];
+        EXPECT_TRUE(Contains(run.out, "usage: bmpfx")) << run.out;
+    }
+    EXPECT_TRUE(Contains(RunBmpfx({"apply", "--help"}).out, "floyd-steinberg=N"));
+}
+
+TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
+    const std::string out = dir.File("out.bmp");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "no command"},
+        {{"frobnicate"}, "unknown command: frobnicate"},
+        {{"fun", input, out}, "expected 3 arguments"},
+        {{"fun", input, out, "3"}, "MODE must be 0, 1 or 2"},
+        {{"fun", input, out, "one"}, "MODE must be 0, 1 or 2"},
+        {{"convert", "--depth", "2", input, out}, "--depth must be"},
+        {{"convert", "--colour", "2", input, out}, "unknown option: --colour"},
+        {{"apply", input, out, "sparkle"}, "unknown operation: sparkle"},
+        {{"apply", input, out, "noise=loud"}, "not a number"},
+        {{"apply", input, out, "noise"}, "noise needs a value"},
+        {{"apply", input, out, "edges=1"}, "edges takes no value"},
+        {{"apply", input, out, "distort=3"}, "mode must be 0, 1 or 2"},
+        {{"apply", input, out, "posterize=0"}, "bits per channel must be 1 to 8"},
+        {{"apply", input, out, "floyd-steinberg=9"}, "bits per channel must be 1 to 8"},
+        {{"apply", input, out, "mosaic=0"}, "cell size"},
+        {{"apply", input, out, "resize=0.5"}, "two numbers"},
+        {{"apply", input, out, "resize=0.1,1"}, "would become 0 x 4"},
+        {{"apply", input, out, "crop=4,0,3,1"}, "reaches outside the 6 x 4 image"},
+        {{"apply", input, out, "sample=cubic"}, "sampling mode"},
+        {{"rescale", input, out, "Q", "50"}, "MODE must be P, W, H or F"},
+        {{"rescale", input, out, "P", "half"}, "N must be a whole number"},
+        {{"paste", input, input, out, "0"}, "expected SRC, DST, OUT, X and Y"},
+        {{"paste", input, input, out, "0", "0", "--transparent", "red"}, "RRGGBB"},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult run = RunBmpfx(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_TRUE(Contains(run.err, "usage: bmpfx")) << run.err;
+    }
+    EXPECT_FALSE(FileExists(out));
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+TEST_F(CliTest, UnreadableInputsNameTheFileAndTheReason) {
+    const std::string out = dir.File("out.bmp");
+    const std::string text = dir.File("notes.txt");
+    WriteFileBytes(text, {'h', 'e', 'l', 'l', 'o'});
+    const std::string rle = dir.File("rle.bmp");
+    BmpFields fields;
+    fields.biBitCount = 8;
+    fields.biCompression = 1;
+    WriteFileBytes(rle, BuildBmp(fields));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir.File("missing.bmp"), "no such file or directory"},
+        {dir.path(), "is a folder"},
+        {text, "not a BMP file"},
+        {rle, "unsupported compression"},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"convert", c.path, out},
+                                                   {"apply", c.path, out, "edges"},
+                                                   {"rescale", c.path, out, "P", "50"}}) {
+            const ProgramResult run = RunBmpfx(args);
+            EXPECT_EQ(run.exitCode, 1) << args[0] << " " << c.path;
+            EXPECT_TRUE(Contains(run.err, "cannot read " + c.path + ": " + c.reason)) << run.err;
+        }
+    }
+    EXPECT_FALSE(FileExists(out));
+}
+
+TEST_F(CliTest, FunAndNoiseKeepTheExportsLoadFailure) {
+    const std::string missing = dir.File("missing.bmp");
+    const std::string out = dir.File("out.bmp");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"fun", missing, out, "0"}, {"noise", missing, out}}) {
+        const ProgramResult run = RunBmpfx(args);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_EQ(run.out, "Error loading image: " + missing);
+    }
+    EXPECT_EQ(FilesIn(dir.path()), 1u) << "nothing but the input may be in the folder";
+}
+
+TEST_F(CliTest, NoiseIsTheSameFromRunToRun) {
+    const std::string first = dir.File("first.bmp");
+    const std::string second = dir.File("second.bmp");
+    ASSERT_EQ(RunBmpfx({"noise", input, first}).exitCode, 0);
+    ASSERT_EQ(RunBmpfx({"noise", input, second}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+    EXPECT_NE(ReadFileBytes(first), ReadFileBytes(input));
+}
+
+TEST_F(CliTest, ConvertKeepsOrChangesTheDepth) {
+    const std::string rgba = dir.File("rgba.bmp");
+    Bitmap b;
+    b.SetBitDepth(32);
+    b.SetSize(2, 1);
+    b.SetPixel(0, 0, BgraPixel{1, 2, 3, 4});
+    b.SetPixel(1, 0, BgraPixel{5, 6, 7, 200});
+    ASSERT_TRUE(b.WriteToFile(rgba.c_str()));
+
+    const std::string kept = dir.File("kept.bmp");
+    ASSERT_EQ(RunBmpfx({"convert", rgba, kept}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(rgba)) << "alpha survives a 32-bit round trip";
+
+    for (const int depth : {1, 4, 8, 16, 24, 32}) {
+        const std::string out = dir.File("d" + std::to_string(depth) + ".bmp");
+        ASSERT_EQ(RunBmpfx({"convert", "--depth", std::to_string(depth), input, out}).exitCode, 0);
+        EXPECT_EQ(Load(out).BitDepth(), depth);
+    }
+}
+
+TEST_F(CliTest, ApplyRunsOperationsInOrder) {
+    const std::string out = dir.File("out.bmp");
+    const ProgramResult run = RunBmpfx({"apply", "--depth", "32", input, out, "sample=bilinear",
+                                        "resize=2,1.5", "crop=1,1,8,4", "blur=3", "posterize=2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Bitmap b = Load(out);
+    EXPECT_EQ(b.Width(), 8);
+    EXPECT_EQ(b.Height(), 4);
+    EXPECT_EQ(b.BitDepth(), 32);
+
+    Canvas expected(input.c_str());
+    expected.SetSampleMode(Bilinear);
+    expected = expected.Resize(2, 1.5).Crop(1, 1, 8, 4);
+    expected.Blur(3);
+    expected.Posterize(2);
+    const std::string reference = dir.File("reference.bmp");
+    ASSERT_TRUE(expected.SaveAtDepth(reference.c_str(), 32));
+    EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(reference));
+}
+
+TEST_F(CliTest, TrimAndRotateOfAnAllWhiteImageAreRefused) {
+    const std::string white = dir.File("white.bmp");
+    Canvas canvas = UniformCanvas(3, 3, kOpaqueWhite);
+    ASSERT_TRUE(canvas.SaveAtDepth(white.c_str(), 32));
+    const std::string out = dir.File("out.bmp");
+    for (const char* op : {"trim", "rotate=30"}) {
+        const ProgramResult run = RunBmpfx({"apply", white, out, op});
+        EXPECT_EQ(run.exitCode, 1) << op;
+        EXPECT_TRUE(Contains(run.err, "entirely opaque white")) << run.err;
+    }
+    EXPECT_FALSE(FileExists(out));
+}
+
+TEST_F(CliTest, OutputIntoAMissingFolderFailsCleanly) {
+    const std::string out = dir.File("no/such/out.bmp");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"convert", input, out}, {"noise", input, out}, {"fun", input, out, "2"}}) {
+        const ProgramResult run = RunBmpfx(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_TRUE(Contains(run.err, "cannot write " + out)) << run.err;
+    }
+}
+
+TEST_F(CliTest, DiskFullIsReportedAndTheDeviceIsKept) {
+    if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"convert", input, "/dev/full"},
+                                               {"noise", input, "/dev/full"},
+                                               {"apply", input, "/dev/full", "edges"}}) {
+        const ProgramResult run = RunBmpfx(args);
+        EXPECT_EQ(run.exitCode, 1) << args[0];
+        EXPECT_TRUE(Contains(run.err, "cannot write /dev/full: no space left on device"))
+            << run.err;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(CliTest, DevicesAreWrittenInPlace) {
+    const ProgramResult run = RunBmpfx({"convert", input, "/dev/null"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(CliTest, OutputMayReplaceTheInput) {
+    const std::string copy = dir.File("copy.bmp");
+    WriteFileBytes(copy, ReadFileBytes(input));
+    ::chmod(copy.c_str(), 0640);
+    ASSERT_EQ(RunBmpfx({"apply", copy, copy, "edges"}).exitCode, 0);
+    Canvas expected(input.c_str());
+    expected.DetectEdges();
+    const std::string reference = dir.File("reference.bmp");
+    ASSERT_TRUE(expected.Save(reference.c_str()));
+    EXPECT_EQ(ReadFileBytes(copy), ReadFileBytes(reference));
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(FilesIn(dir.path()), 3u);
+}
+
+TEST_F(CliTest, AFailedRunLeavesAnExistingOutputAlone) {
+    const std::string out = dir.File("out.bmp");
+    WriteFileBytes(out, {'k', 'e', 'e', 'p'});
+    EXPECT_EQ(RunBmpfx({"convert", dir.File("missing.bmp"), out}).exitCode, 1);
+    EXPECT_EQ(RunBmpfx({"noise", dir.File("missing.bmp"), out}).exitCode, 255);
+    EXPECT_EQ(RunBmpfx({"apply", input, out, "crop=0,0,99,1"}).exitCode, 2);
+    EXPECT_EQ(ReadFileBytes(out), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(CliTest, UnwritableFolderIsReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    const std::string locked = dir.File("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    const ProgramResult run = RunBmpfx({"convert", input, locked + "/out.bmp"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "permission denied")) << run.err;
+}
+
+TEST_F(CliTest, InfoPrintsTheHeaderFields) {
+    const ProgramResult run = RunBmpfx({"info", input});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* line :
+         {"bfType: 19778\n", "bfSize: 134\n", "bfOffBits: 54\n", "biSize: 40\n", "biWidth: 6\n",
+          "biHeight: 4\n", "biBitCount: 24\n", "biSizeImage: 80\n", "biXPelsPerMeter: 3780\n",
+          "readable: yes (6 x 4, 24 bits per pixel)\n"}) {
+        EXPECT_TRUE(Contains(run.out, line)) << line << run.out;
+    }
+    const ProgramResult missing = RunBmpfx({"info", dir.File("missing.bmp")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, "no such file or directory"));
+}
+
+TEST_F(CliTest, RescaleAndPaste) {
+    const std::string half = dir.File("half.bmp");
+    ASSERT_EQ(RunBmpfx({"rescale", input, half, "p", "50"}).exitCode, 0);
+    Bitmap b = Load(half);
+    EXPECT_EQ(b.Width(), 3);
+    EXPECT_EQ(b.Height(), 2);
+
+    const std::string pasted = dir.File("pasted.bmp");
+    const ProgramResult run =
+        RunBmpfx({"paste", half, input, pasted, "-1", "2", "--from", "0,2,1,0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Bitmap result = Load(pasted);
+    Bitmap original = Load(input);
+    EXPECT_EQ(result.Width(), 6);
+    EXPECT_EQ(result.GetPixel(5, 0), original.GetPixel(5, 0));
+    EXPECT_EQ(result.GetPixel(1, 2), b.GetPixel(2, 0));
+}
+
+}  // namespace
+}  // namespace bmpfx::testing
