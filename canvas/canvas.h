@@ -62,7 +62,16 @@ class Canvas {
     std::optional<Canvas> Distort(int mode) const;
     Canvas Resize(double scaleX, double scaleY) const;
     Canvas Rotate(double degrees) const;
+    // The turned image in its white surroundings, before the trim that gives
+    // Rotate's result. Only the part that can hold image is built when the
+    // sampling mode gives white outside the canvas.
+    Canvas RotateUntrimmed(double degrees) const;
+    // Cuts away the opaque white around the content. A canvas without content
+    // (see HasContent) cannot be trimmed: the empty result ends the process as
+    // a canvas of size 0 does.
     Canvas Trim() const;
+    // Whether any pixel is other than opaque white.
+    bool HasContent() const;
 
     // Tone and filter effects, in place.
     void AddNoise(double amount);

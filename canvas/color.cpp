@@ -122,4 +122,20 @@ Rgba Quantize(Rgba p, int n) {
     return result;
 }
 
+ChannelTable QuantizeLevels(int n) {
+    ChannelTable table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto v = static_cast<std::uint8_t>(c);
+        table[c] = Quantize(Rgba{v, v, v, 255}, n).r;
+    }
+    return table;
+}
+
+ChannelTable ScaleTable(double factor) {
+    ChannelTable table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = ScaleChannel(static_cast<std::uint8_t>(c), factor);
+    return table;
+}
+
 }  // namespace bmpfx

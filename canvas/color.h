@@ -3,6 +3,7 @@
 // Floating-point work is in double precision unless a function says single.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "canvas/rgba.h"
@@ -42,6 +43,13 @@ bool SameColor(Rgba p, Rgba q);
 // the top level is 254 at 3 and 6 bits. Alpha becomes 255. n is clamped
 // into 1..8.
 Rgba Quantize(Rgba p, int n);
+
+// A channel operation over every channel value, for pixel loops.
+using ChannelTable = std::array<std::uint8_t, 256>;
+// The level Quantize gives each channel value at n bits (r, g and b alike).
+ChannelTable QuantizeLevels(int n);
+// ScaleChannel(c, factor) for every c.
+ChannelTable ScaleTable(double factor);
 
 // The step between two levels of an n-bit channel, 255 / (255 >> (8 - n)) in
 // single precision; n is clamped into 1..8.

@@ -39,17 +39,11 @@ Run InPlace(F f) {
     };
 }
 
-bool IsEntirelyOpaqueWhite(const Canvas& canvas) {
-    for (const Rgba& p : canvas.pixels) {
-        if (!(p == kOpaqueWhite)) return false;
-    }
-    return true;
-}
-
 std::optional<StepFailure> NothingLeft(std::string_view name) {
     return StepFailure{
         kExitFileError,
-        std::string(name) + ": the image is entirely opaque white, so nothing would be left"};
+        std::string(name) +
+            ": the result is entirely opaque white, which trimming cuts away completely"};
 }
 
 // An operation whose argument is one double handed to a canvas operation.
@@ -163,21 +157,22 @@ Run MakeRotate(std::string_view argument, std::string& problem) {
     const auto degrees = ParseDouble(argument);
     if (!degrees) return Fail(problem, "not an angle: " + std::string(argument));
     return [d = *degrees](Canvas& c) -> std::optional<StepFailure> {
-        if (IsEntirelyOpaqueWhite(c)) return NothingLeft("rotate");
         // The turned image is drawn into a square with the diagonal as its half side.
         const long long r =
             static_cast<long long>(std::sqrt(std::pow(c.height, 2.0) + std::pow(c.width, 2.0)));
         if ((2 * r + 1) * (2 * r + 1) > kMaxCanvasPixels) {
             return StepFailure{kExitFileError, "rotate: the image is too large to turn"};
         }
-        c = c.Rotate(d);
+        Canvas turned = c.RotateUntrimmed(d);
+        if (!turned.HasContent()) return NothingLeft("rotate");
+        c = turned.Trim();
         return std::nullopt;
     };
 }
 
 Run MakeTrim(std::string_view, std::string&) {
     return [](Canvas& c) -> std::optional<StepFailure> {
-        if (IsEntirelyOpaqueWhite(c)) return NothingLeft("trim");
+        if (!c.HasContent()) return NothingLeft("trim");
         c = c.Trim();
         return std::nullopt;
     };

@@ -19,13 +19,6 @@ using bmpfx::Canvas;
 constexpr int kPrefix = 8;          // operation bytes before the file
 constexpr long long kMaxSide = 64;  // canvases stay small so every input is fast
 
-bool AllOpaqueWhite(const Canvas& c) {
-    for (const bmpfx::Rgba& p : c.pixels) {
-        if (!(p == bmpfx::kOpaqueWhite)) return false;
-    }
-    return true;
-}
-
 int Signed(std::uint8_t b) {
     return static_cast<int>(b) - 128;
 }
@@ -87,11 +80,13 @@ void RunOperation(Canvas& c, std::uint8_t op, std::uint8_t arg) {
             }
             break;
         }
-        case 16:
-            if (!AllOpaqueWhite(c)) c = c.Rotate(Signed(arg) * 2.9);
+        case 16: {
+            Canvas turned = c.RotateUntrimmed(Signed(arg) * 2.9);
+            if (turned.HasContent()) c = turned.Trim();
             break;
+        }
         case 17:
-            if (!AllOpaqueWhite(c)) c = c.Trim();
+            if (c.HasContent()) c = c.Trim();
             break;
         case 18: {
             const int x = arg % c.width;
@@ -129,6 +124,8 @@ void RunOperation(Canvas& c, std::uint8_t op, std::uint8_t arg) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Unknown rescale modes are among the inputs; their warning is noise here.
+    bmpfx::DisableWarnings();
     if (size < kPrefix) return 0;
     const std::uint8_t* file = data + kPrefix;
     const std::size_t fileSize = size - kPrefix;

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds bmpfx and runs every test: the optimised build, then the same suite
-# under AddressSanitizer with UndefinedBehaviorSanitizer.
+# Builds bmpfx and runs every test: the optimised build (with valgrind's
+# memcheck over the program), the same suite under AddressSanitizer with
+# UndefinedBehaviorSanitizer and LeakSanitizer, and under ThreadSanitizer;
+# then each fuzz target for a short bounded time on the committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+BMPFX_WITH_FUZZ=1 BMPFX_WITH_VALGRIND=1 bash scripts/setup.sh
 jobs=$(nproc)
-for preset in release asan; do
+for preset in release asan tsan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" >/dev/null
   echo "== $preset tests"
   ctest --preset "$preset" -j"$jobs"
 done
+
+echo "== fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
+bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"

@@ -54,7 +54,9 @@ OffsetBox ReachableOffsets(int width, int height, double c, double s, int radius
 // source's pixel (0, 0) at its centre. Each sample point is computed from the
 // offsets directly, never accumulated from its neighbour, so every pixel sees
 // the same two roundings; the products of a column or a row are computed once.
-Canvas Canvas::Rotate(double degrees) const {
+Canvas Canvas::Rotate(double degrees) const { return RotateUntrimmed(degrees).Trim(); }
+
+Canvas Canvas::RotateUntrimmed(double degrees) const {
     const double theta = degrees * kRadiansPerDegree;
     const int radius = TruncateToInt(std::sqrt(std::pow(static_cast<double>(height), 2.0) +
                                                std::pow(static_cast<double>(width), 2.0)));
@@ -71,7 +73,11 @@ Canvas Canvas::Rotate(double degrees) const {
         // A turn by a non-number samples at no point inside: nothing but
         // background, and the trim of that asks for an empty canvas, which ends
         // the process as the canvas's construction does.
-        if (!std::isfinite(c) || !std::isfinite(s)) return Canvas(0, 0);
+        if (!std::isfinite(c) || !std::isfinite(s)) {
+            Canvas background(1, 1);
+            background.At(0, 0) = kOpaqueWhite;
+            return background;
+        }
         box = ReachableOffsets(width, height, c, s, radius);
     }
 
@@ -105,7 +111,7 @@ Canvas Canvas::Rotate(double degrees) const {
             }
         }
     }
-    return square.Trim();
+    return square;
 }
 
 }  // namespace bmpfx

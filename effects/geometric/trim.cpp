@@ -32,4 +32,9 @@ Canvas Canvas::Trim() const {
     return Crop(left, top, right - left, bottom - top);
 }
 
+bool Canvas::HasContent() const {
+    return std::any_of(pixels.begin(), pixels.end(),
+                       [](const Rgba& p) { return !(p == kOpaqueWhite); });
+}
+
 }  // namespace bmpfx

@@ -13,21 +13,19 @@
 namespace bmpfx {
 namespace {
 
-using ByteTable = std::array<std::uint8_t, 256>;
-
 // Contrast blends every pixel with this grey. It is 123, not mid-scale 127 or
 // 128, and opaque: images already made with the toolkit depend on both.
 constexpr Rgba kContrastPivot{123, 123, 123, 255};
 
 template <typename F>
-ByteTable TableOf(F channel) {
-    ByteTable table{};
+ChannelTable TableOf(F channel) {
+    ChannelTable table{};
     for (int c = 0; c < 256; ++c)
         table[c] = channel(static_cast<std::uint8_t>(c));
     return table;
 }
 
-bool IsIdentity(const ByteTable& table) {
+bool IsIdentity(const ChannelTable& table) {
     for (int c = 0; c < 256; ++c) {
         if (table[c] != c) return false;
     }
@@ -37,17 +35,17 @@ bool IsIdentity(const ByteTable& table) {
 }  // namespace
 
 void Canvas::AdjustBrightness(double factor) {
-    const ByteTable scaled = TableOf([&](std::uint8_t c) { return ScaleChannel(c, factor); });
+    const ChannelTable scaled = ScaleTable(factor);
     if (IsIdentity(scaled)) return;
     for (Rgba& p : pixels)
         p = Rgba{scaled[p.r], scaled[p.g], scaled[p.b], scaled[p.a]};
 }
 
 void Canvas::AdjustContrast(double amount) {
-    const ByteTable colour =
+    const ChannelTable colour =
         TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.r, c, amount); });
     // Alpha is blended too, from the pivot's opaque 255.
-    const ByteTable alpha =
+    const ChannelTable alpha =
         TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.a, c, amount); });
     if (IsIdentity(colour) && IsIdentity(alpha)) return;
     for (Rgba& p : pixels)

@@ -14,8 +14,6 @@
 namespace bmpfx {
 namespace {
 
-using ByteTable = std::array<std::uint8_t, 256>;
-
 // Kernel entry k lies at column offset k / 5 - 2 and row offset k % 5 - 2.
 constexpr int ColumnOffset(int k) {
     return k / 5 - 2;
@@ -60,7 +58,7 @@ struct PreparedKernel {
     struct Tap {
         int dx = 0;
         int dy = 0;
-        ByteTable term{};
+        ChannelTable term{};
     };
 
     explicit PreparedKernel(const Kernel& kernel) {
@@ -134,7 +132,7 @@ class WindowFilter {
         int g = 0;
         int b = 0;
         for (int t = 0; t < kernel_.count; ++t) {
-            const ByteTable& term = kernel_.taps[static_cast<std::size_t>(t)].term;
+            const ChannelTable& term = kernel_.taps[static_cast<std::size_t>(t)].term;
             const Rgba& s = centre[offsets_[static_cast<std::size_t>(t)]];
             r += term[s.r];
             g += term[s.g];

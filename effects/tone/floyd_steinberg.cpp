@@ -10,32 +10,13 @@
 namespace bmpfx {
 namespace {
 
-using ByteTable = std::array<std::uint8_t, 256>;
-
-ByteTable LevelTable(int bits) {
-    ByteTable table{};
-    for (int c = 0; c < 256; ++c) {
-        const auto v = static_cast<std::uint8_t>(c);
-        table[c] = Quantize(Rgba{v, v, v, 255}, bits).r;
-    }
-    return table;
-}
-
-// Each share is rounded on its own, so the four need not add up to the error.
-ByteTable ShareTable(double weight) {
-    ByteTable table{};
-    for (int e = 0; e < 256; ++e)
-        table[e] = ScaleChannel(static_cast<std::uint8_t>(e), weight);
-    return table;
-}
-
 struct ChannelErrors {
     int r;
     int g;
     int b;
 };
 
-void AddShare(Rgba& neighbour, const ChannelErrors& error, const ByteTable& share) {
+void AddShare(Rgba& neighbour, const ChannelErrors& error, const ChannelTable& share) {
     neighbour.r = static_cast<std::uint8_t>(std::min(neighbour.r + share[error.r], 255));
     neighbour.g = static_cast<std::uint8_t>(std::min(neighbour.g + share[error.g], 255));
     neighbour.b = static_cast<std::uint8_t>(std::min(neighbour.b + share[error.b], 255));
@@ -44,11 +25,12 @@ void AddShare(Rgba& neighbour, const ChannelErrors& error, const ByteTable& shar
 }  // namespace
 
 void Canvas::FloydSteinbergDither(int bits) {
-    const ByteTable level = LevelTable(bits);
-    const ByteTable right = ShareTable(0.4375);       // 7/16
-    const ByteTable belowLeft = ShareTable(0.1875);   // 3/16
-    const ByteTable below = ShareTable(0.3125);       // 5/16
-    const ByteTable belowRight = ShareTable(0.0625);  // 1/16
+    const ChannelTable level = QuantizeLevels(bits);
+    // Each share is rounded on its own, so the four need not add up to the error.
+    const ChannelTable right = ScaleTable(0.4375);       // 7/16
+    const ChannelTable belowLeft = ScaleTable(0.1875);   // 3/16
+    const ChannelTable below = ScaleTable(0.3125);       // 5/16
+    const ChannelTable belowRight = ScaleTable(0.0625);  // 1/16
 
     // The carried error lives in the pixels themselves, so the scan order (rows
     // top to bottom, each left to right) is part of the result.

@@ -1,4 +1,5 @@
 // Canvas::AddNoise: a random colour, scaled by an amount, added to every pixel.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -13,12 +14,9 @@ namespace bmpfx {
 void Canvas::AddNoise(double amount) {
     // A drawn channel can take only 256 values: scaling them once up front
     // gives the same bytes as scaling every draw.
-    std::array<std::uint8_t, 256> scaled{};
-    bool changesAnything = false;
-    for (int c = 0; c < 256; ++c) {
-        scaled[static_cast<std::size_t>(c)] = ScaleChannel(static_cast<std::uint8_t>(c), amount);
-        changesAnything = changesAnything || scaled[static_cast<std::size_t>(c)] != 0;
-    }
+    const ChannelTable scaled = ScaleTable(amount);
+    const bool changesAnything =
+        std::any_of(scaled.begin(), scaled.end(), [](std::uint8_t v) { return v != 0; });
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
             const Rgba drawn = RandomColor();

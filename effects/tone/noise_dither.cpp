@@ -8,24 +8,9 @@
 #include "canvas/color.h"
 
 namespace bmpfx {
-namespace {
-
-std::array<std::uint8_t, 256> LevelTable(int bits) {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const auto v = static_cast<std::uint8_t>(c);
-        table[c] = Quantize(Rgba{v, v, v, 255}, bits).r;
-    }
-    return table;
-}
-
-}  // namespace
-
 void Canvas::NoiseDither(int bits) {
-    const std::array<std::uint8_t, 256> level = LevelTable(bits);
-    std::array<std::uint8_t, 256> half{};
-    for (int c = 0; c < 256; ++c)
-        half[c] = ScaleChannel(static_cast<std::uint8_t>(c), 0.5);
+    const ChannelTable level = QuantizeLevels(bits);
+    const ChannelTable half = ScaleTable(0.5);
     const auto mix = [&](std::uint8_t c, std::uint8_t noise) {
         return level[std::min(half[c] + half[noise], 255)];
     };

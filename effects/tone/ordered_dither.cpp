@@ -19,17 +19,6 @@ constexpr std::array<int, 16> OrderedDitherMatrix = {
     0,  8,  2,  10,  //
 };
 
-using ByteTable = std::array<std::uint8_t, 256>;
-
-ByteTable LevelTable(int bits) {
-    ByteTable table{};
-    for (int c = 0; c < 256; ++c) {
-        const auto v = static_cast<std::uint8_t>(c);
-        table[c] = Quantize(Rgba{v, v, v, 255}, bits).r;
-    }
-    return table;
-}
-
 }  // namespace
 
 void Canvas::OrderedDither(int bits) {
@@ -37,11 +26,11 @@ void Canvas::OrderedDither(int bits) {
     // uses the same clamped count, so it is never negative.
     const int shift = 8 - std::clamp(bits, 1, 8);
     const float step = QuantizeStep(bits);
-    const ByteTable level = LevelTable(bits);
+    const ChannelTable level = QuantizeLevels(bits);
 
     // A channel's result depends only on its own value and the matrix entry:
     // one table per matrix position.
-    std::array<ByteTable, 16> dithered{};
+    std::array<ChannelTable, 16> dithered{};
     for (int k = 0; k < 16; ++k) {
         const int threshold = (OrderedDitherMatrix[k] << shift) / 16;
         for (int c = 0; c < 256; ++c) {
@@ -60,7 +49,7 @@ void Canvas::OrderedDither(int bits) {
     for (int y = 0; y < height; ++y) {
         Rgba* row = &At(0, y);
         for (int x = 0; x < width; ++x) {
-            const ByteTable& table = dithered[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
+            const ChannelTable& table = dithered[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
             Rgba& p = row[x];
             p.r = table[p.r];
             p.g = table[p.g];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,8 @@ struct RangeCase {
     int destWidth, destHeight, destX, destY;
     // The destination rectangle written, inclusive, and the offset back to the source.
     int x0, y0, x1, y1, dx, dy;
+    // Test names show the case's name, not the record's bytes.
+    friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CopyPixelRangeTest : public ::testing::TestWithParam<RangeCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,8 @@ struct SizeCase {
     int n;
     int newWidth;
     int newHeight;
+    // Test names show the case's name, not the record's bytes.
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RescaleSizeTest : public ::testing::TestWithParam<SizeCase> {};

@@ -200,8 +200,22 @@ TEST_F(CliTest, TrimAndRotateOfAnAllWhiteImageAreRefused) {
     for (const char* op : {"trim", "rotate=30"}) {
         const ProgramResult run = RunBmpfx({"apply", white, out, op});
         EXPECT_EQ(run.exitCode, 1) << op;
-        EXPECT_TRUE(Contains(run.err, "entirely opaque white")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "entirely opaque white, which trimming cuts away")) << run.err;
     }
+    EXPECT_FALSE(FileExists(out));
+}
+
+TEST_F(CliTest, RotateThatLosesItsOnlyContentIsRefused) {
+    // A lone near-white pixel that bilinear sampling turns into opaque white:
+    // the source has content, the turned image has none (found by fuzzing).
+    Canvas canvas = UniformCanvas(4, 4, kOpaqueWhite);
+    canvas.At(1, 3) = Rgba{255, 251, 255, 255};
+    const std::string in = dir.File("lone.bmp");
+    ASSERT_TRUE(canvas.SaveAtDepth(in.c_str(), 32));
+    const std::string out = dir.File("out.bmp");
+    const ProgramResult run = RunBmpfx({"apply", in, out, "sample=bilinear", "rotate=-356.7"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.err, "rotate: the result is entirely opaque white")) << run.err;
     EXPECT_FALSE(FileExists(out));
 }
 

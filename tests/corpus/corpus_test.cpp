@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace {
 struct CorpusFile {
     const char* path;  // under tests/corpus/bmpsuite
     bool read;
+    // Test names show the case's name, not the record's bytes.
+    friend void PrintTo(const CorpusFile& c, std::ostream* os) { *os << c.path; }
 };
 
 // Refused: run-length and other compressions, bit fields other than at 16

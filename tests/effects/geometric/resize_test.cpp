@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ struct MappingCase {
     int newHeight;
     std::vector<int> sourceColumns;  // for each result column
     std::vector<int> sourceRows;     // for each result row
+    // Test names show the case's name, not the record's bytes.
+    friend void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<int> Repeat(int value, int count) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -47,6 +48,8 @@ struct TurnCase {
     std::vector<std::vector<Rgba>> source;
     double degrees;
     std::vector<std::vector<Rgba>> expected;
+    // Test names show the case's name, not the record's bytes.
+    friend void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RotateTurnTest : public ::testing::TestWithParam<TurnCase> {};
