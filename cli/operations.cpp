@@ -260,7 +260,7 @@ std::optional<Step> ParseOperation(std::string_view word, std::string& problem) 
 void PrintOperationHelp() {
     for (const OperationInfo& op : kOperations) {
         std::string left(op.name);
-        if (!op.argument.empty()) left += "=" + std::string(op.argument);
+        if (!op.argument.empty()) left.append("=").append(op.argument);
         std::printf("  %-22s %.*s\n", left.c_str(), static_cast<int>(op.help.size()),
                     op.help.data());
     }

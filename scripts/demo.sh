@@ -5,13 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-cmake --preset release -DBMPFX_BUILD_TESTS=OFF -DBMPFX_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target bmpfx_cli -j"$(nproc)" >/dev/null
+cmake -S . -B build/demo-build -DCMAKE_BUILD_TYPE=Release -DBMPFX_BUILD_TESTS=OFF \
+  -DBMPFX_BUILD_BENCH=OFF >/dev/null
+cmake --build build/demo-build --target bmpfx_cli -j"$(nproc)" >/dev/null
 
 out=build/demo
 mkdir -p "$out"
 sample=samples/sunrise.bmp
-bmpfx=build/release/bmpfx
+bmpfx=build/demo-build/bmpfx
 for mode in 0 1 2; do
   "$bmpfx" fun "$sample" "$out/fun-mode$mode.bmp" "$mode"
 done

@@ -68,6 +68,19 @@ TEST(TrimTest, KeepsTheBoxAroundEverythingNotOpaqueWhite) {
     }
 }
 
+TEST(Trim, HasContentTellsWhetherATrimCanSucceed) {
+    EXPECT_FALSE(UniformCanvas(4, 3, W).HasContent());
+    EXPECT_TRUE(WhiteWith(4, 3, {{3, 2, Rgba{255, 255, 255, 254}}}).HasContent());
+    EXPECT_TRUE(Canvas(2, 2).HasContent());
+    // A turn whose samples all miss the one content pixel leaves nothing to keep.
+    Canvas lone = UniformCanvas(4, 4, W);
+    lone.At(1, 3) = Rgba{255, 251, 255, 255};
+    lone.SetSampleMode(Bilinear);
+    EXPECT_FALSE(lone.RotateUntrimmed(-356.7).HasContent());
+    lone.SetSampleMode(Nearest);
+    EXPECT_TRUE(lone.RotateUntrimmed(0).HasContent());
+}
+
 TEST(TrimDeathTest, NothingButOpaqueWhiteEndsTheProcess) {
     const Canvas white = UniformCanvas(4, 3, W);
     EXPECT_EXIT(white.Trim(), ::testing::ExitedWithCode(255), "");
