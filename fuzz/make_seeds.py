@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small seed files of the fuzz corpora: BMP files at every depth
-the reader takes, in the shapes it treats differently, and for the pipeline
-target the same files behind operation bytes."""
+"""Writes the small seed files the fuzz corpora started from: BMP files at
+every depth the reader takes, in the shapes it treats differently, and for the
+pipeline target the same files behind operation bytes. The committed corpora
+are these seeds grown by long fuzzing runs and minimised with -merge=1."""
 import os
 import struct
 

@@ -14,9 +14,11 @@ artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 for target in reader_fuzzer pipeline_fuzzer; do
   scratch=$(mktemp -d)
-  seeds=(fuzz/corpus/$target tests/regressions/$target)
-  [ "$target" = reader_fuzzer ] && seeds+=(tests/corpus/bmpsuite/b tests/corpus/bmpsuite/g
-                                           tests/corpus/bmpsuite/q tests/corpus/bmpsuite/x)
+  seeds=(fuzz/corpus/$target)
+  [ -d tests/regressions/$target ] && seeds+=(tests/regressions/$target)
+  if [ "$target" = reader_fuzzer ]; then
+    seeds+=(tests/corpus/bmpsuite/b tests/corpus/bmpsuite/g tests/corpus/bmpsuite/q tests/corpus/bmpsuite/x)
+  fi
   if build/fuzz/fuzz/$target -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix="$artifacts/$target-" "$scratch" "${seeds[@]}" >"$artifacts/$target.log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$artifacts/$target.log" | grep -o '[0-9]*$')
