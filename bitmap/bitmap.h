@@ -42,7 +42,7 @@ const char* Describe(ReadResult result);
 inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
 class Bitmap {
-public:
+  public:
     // A 1 x 1 bitmap at 24 bits per pixel with no palette and no resolution.
     Bitmap();
     // Copies depth, size, palette and pixels. The resolution passes through
@@ -134,7 +134,7 @@ public:
     std::vector<std::uint8_t> extraBlock1;
     std::vector<std::uint8_t> extraBlock2;
 
-private:
+  private:
     void Swap(Bitmap& other) noexcept;
     std::size_t Index(int x, int y) const {
         if (x >= width) x = width - 1;

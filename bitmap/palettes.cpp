@@ -26,9 +26,11 @@ constexpr std::array<BgraPixel, 16> FourBitTable() {
 
 constexpr std::array<BgraPixel, 256> EightBitTable() {
     std::array<BgraPixel, 256> table{};
-    for (int i = 0; i < 256; ++i) table[i] = Rgb(32 * (i % 8), 32 * ((i / 8) % 8), 64 * (i / 64));
+    for (int i = 0; i < 256; ++i)
+        table[i] = Rgb(32 * (i % 8), 32 * ((i / 8) % 8), 64 * (i / 64));
     const auto four = FourBitTable();
-    for (int i = 0; i < 8; ++i) table[i] = four[i];
+    for (int i = 0; i < 8; ++i)
+        table[i] = four[i];
     table[7] = Rgb(192, 192, 192);
     table[8] = Rgb(192, 220, 192);
     table[9] = Rgb(166, 202, 240);
@@ -60,10 +62,14 @@ bool Fill(std::vector<BgraPixel>& palette, const std::array<BgraPixel, N>& table
 
 bool Bitmap::BuildDefaultPalette() {
     switch (bitDepth) {
-        case 1: return Fill(palette, kOneBitTable);
-        case 4: return Fill(palette, kFourBitTable);
-        case 8: return Fill(palette, kEightBitTable);
-        default: return false;
+        case 1:
+            return Fill(palette, kOneBitTable);
+        case 4:
+            return Fill(palette, kFourBitTable);
+        case 8:
+            return Fill(palette, kEightBitTable);
+        default:
+            return false;
     }
 }
 

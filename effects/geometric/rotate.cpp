@@ -54,7 +54,9 @@ OffsetBox ReachableOffsets(int width, int height, double c, double s, int radius
 // source's pixel (0, 0) at its centre. Each sample point is computed from the
 // offsets directly, never accumulated from its neighbour, so every pixel sees
 // the same two roundings; the products of a column or a row are computed once.
-Canvas Canvas::Rotate(double degrees) const { return RotateUntrimmed(degrees).Trim(); }
+Canvas Canvas::Rotate(double degrees) const {
+    return RotateUntrimmed(degrees).Trim();
+}
 
 Canvas Canvas::RotateUntrimmed(double degrees) const {
     const double theta = degrees * kRadiansPerDegree;

@@ -200,7 +200,8 @@ TEST_F(CliTest, TrimAndRotateOfAnAllWhiteImageAreRefused) {
     for (const char* op : {"trim", "rotate=30"}) {
         const ProgramResult run = RunBmpfx({"apply", white, out, op});
         EXPECT_EQ(run.exitCode, 1) << op;
-        EXPECT_TRUE(Contains(run.err, "entirely opaque white, which trimming cuts away")) << run.err;
+        EXPECT_TRUE(Contains(run.err, "entirely opaque white, which trimming cuts away"))
+            << run.err;
     }
     EXPECT_FALSE(FileExists(out));
 }

@@ -1,7 +1,7 @@
 // An interrupted run leaves the old output or the new one, never a part of
 // one, and no temporary file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,7 +22,8 @@ namespace {
 
 pid_t Start(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(BMPFX_CLI_PATH)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

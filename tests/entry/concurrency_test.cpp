@@ -13,7 +13,9 @@
 namespace bmpfx::testing {
 namespace {
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Wide(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 TEST(Concurrency, ExportsOnSeveralThreadsAtOnce) {
     constexpr int kThreads = 6;
@@ -42,14 +44,16 @@ TEST(Concurrency, ExportsOnSeveralThreadsAtOnce) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 3; ++round) {
-                EXPECT_EQ(BMPFun(Wide(inputs[t]).c_str(), Wide(funOut(t, "together")).c_str(), t % 3),
-                          999);
+                EXPECT_EQ(
+                    BMPFun(Wide(inputs[t]).c_str(), Wide(funOut(t, "together")).c_str(), t % 3),
+                    999);
                 EXPECT_EQ(BMPNoise(Wide(inputs[t]).c_str(), Wide(noiseOut(t)).c_str()), 999);
                 if (round == 1) (t % 2 == 0) ? DisableWarnings() : EnableWarnings();
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EnableWarnings();
 
     for (int t = 0; t < kThreads; ++t) {
