@@ -14,6 +14,20 @@
 
 extern char** environ;
 
+namespace bmpfx {
+
+void PrintTo(const Rgba& p, std::ostream* os) {
+    *os << "(r " << int{p.r} << ", g " << int{p.g} << ", b " << int{p.b} << ", a " << int{p.a}
+        << ")";
+}
+
+void PrintTo(const BgraPixel& p, std::ostream* os) {
+    *os << "(blue " << int{p.blue} << ", green " << int{p.green} << ", red " << int{p.red}
+        << ", alpha " << int{p.alpha} << ")";
+}
+
+}  // namespace bmpfx
+
 namespace bmpfx::testing {
 
 TempDir::TempDir() {

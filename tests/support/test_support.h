@@ -3,10 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "canvas/canvas.h"
+
+namespace bmpfx {
+
+// Failure messages show pixels as numbers rather than bytes.
+void PrintTo(const Rgba& p, std::ostream* os);
+void PrintTo(const BgraPixel& p, std::ostream* os);
+
+}  // namespace bmpfx
 
 namespace bmpfx::testing {
 

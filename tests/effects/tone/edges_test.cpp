@@ -10,10 +10,6 @@
 
 namespace bmpfx {
 
-static void PrintTo(const Rgba& p, std::ostream* os) {
-    *os << "(" << int{p.r} << ", " << int{p.g} << ", " << int{p.b} << ", " << int{p.a} << ")";
-}
-
 namespace {
 
 using testing::MakeCanvas;
