@@ -8,7 +8,7 @@
 
 #include "bitmap/bitmap.h"
 #include "bitmap/bmp_format.h"
-#include "bitmap/header_inspection.h"
+#include "bitmap/file_headers.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"

@@ -1,4 +1,4 @@
-#include "bitmap/header_inspection.h"
+#include "bitmap/file_headers.h"
 
 #include <gtest/gtest.h>
 
