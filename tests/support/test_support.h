@@ -93,5 +93,18 @@ Canvas MakeCanvas(int w, int h, F f) {
 inline Canvas UniformCanvas(int w, int h, Rgba colour) {
     return MakeCanvas(w, h, [&](int, int) { return colour; });
 }
+// A canvas of varied colours and alphas, the same for a given size and seed.
+inline Canvas VariedCanvas(int w, int h, std::uint32_t seed = 1) {
+    return MakeCanvas(w, h, [&](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return Rgba{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
+                    static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed >> 4)};
+    });
+}
+// Grey level v in r, g and b, with alpha a.
+inline Rgba Grey(int v, int a) {
+    const auto g = static_cast<std::uint8_t>(v);
+    return Rgba{g, g, g, static_cast<std::uint8_t>(a)};
+}
 
 }  // namespace bmpfx::testing

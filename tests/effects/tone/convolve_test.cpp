@@ -15,24 +15,13 @@ namespace bmpfx {
 
 namespace {
 
+using testing::Grey;
 using testing::MakeCanvas;
 using testing::UniformCanvas;
-
-Rgba Grey(int v, int a) {
-    const auto g = static_cast<std::uint8_t>(v);
-    return Rgba{g, g, g, static_cast<std::uint8_t>(a)};
-}
+using testing::VariedCanvas;
 
 Rgba Red(int r, int a) {
     return Rgba{static_cast<std::uint8_t>(r), 0, 0, static_cast<std::uint8_t>(a)};
-}
-
-Canvas Varied(int w, int h, std::uint32_t seed = 1) {
-    return MakeCanvas(w, h, [&](int, int) {
-        seed = seed * 1664525u + 1013904223u;
-        return Rgba{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
-                    static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed >> 4)};
-    });
 }
 
 TEST(BlurTest, UniformGreyPerKernel) {
@@ -96,7 +85,7 @@ TEST(SharpenTest, AlphaMapsFromTheOpaqueBlur) {
     const int alphas[][2] = {{0, 0}, {100, 23}, {200, 173}, {255, 255}};
     for (int kernelType = 2; kernelType <= 6; ++kernelType) {
         for (const auto& alpha : alphas) {
-            Canvas canvas = Varied(4, 3);
+            Canvas canvas = VariedCanvas(4, 3);
             for (Rgba& p : canvas.pixels)
                 p.a = static_cast<std::uint8_t>(alpha[0]);
             canvas.Sharpen(kernelType);
@@ -109,21 +98,21 @@ TEST(SharpenTest, AlphaMapsFromTheOpaqueBlur) {
 
 TEST(FilterTest, KernelTypesBelowTwoChangeNothingAndAboveFiveAreFive) {
     for (const int kernelType : {0, 1, -5, INT_MIN}) {
-        Canvas blurred = Varied(6, 5);
-        Canvas sharpened = Varied(6, 5);
-        const Canvas source = Varied(6, 5);
+        Canvas blurred = VariedCanvas(6, 5);
+        Canvas sharpened = VariedCanvas(6, 5);
+        const Canvas source = VariedCanvas(6, 5);
         blurred.Blur(kernelType);
         sharpened.Sharpen(kernelType);
         EXPECT_EQ(blurred.pixels, source.pixels) << kernelType;
         EXPECT_EQ(sharpened.pixels, source.pixels) << kernelType;
     }
-    Canvas blurred5 = Varied(6, 5);
-    Canvas sharpened5 = Varied(6, 5);
+    Canvas blurred5 = VariedCanvas(6, 5);
+    Canvas sharpened5 = VariedCanvas(6, 5);
     blurred5.Blur(5);
     sharpened5.Sharpen(5);
     for (const int kernelType : {6, 100, INT_MAX}) {
-        Canvas blurred = Varied(6, 5);
-        Canvas sharpened = Varied(6, 5);
+        Canvas blurred = VariedCanvas(6, 5);
+        Canvas sharpened = VariedCanvas(6, 5);
         blurred.Blur(kernelType);
         sharpened.Sharpen(kernelType);
         EXPECT_EQ(blurred.pixels, blurred5.pixels) << kernelType;
@@ -155,8 +144,8 @@ TEST(ConvolvePixelTest, EachAxisFallsBackToTheCentreOnItsOwn) {
 TEST(ConvolvePixelTest, OutsideTheCanvasDoesNothing) {
     const int points[][2] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {INT_MIN, 0}, {0, INT_MAX}};
     for (const auto& point : points) {
-        Canvas canvas = Varied(4, 3);
-        const Canvas source = Varied(4, 3);
+        Canvas canvas = VariedCanvas(4, 3);
+        const Canvas source = VariedCanvas(4, 3);
         EXPECT_EQ(canvas.ConvolvePixel(point[0], point[1], BinomialKernel5), kOpaqueBlack);
         EXPECT_EQ(canvas.pixels, source.pixels);
     }
@@ -181,8 +170,8 @@ TEST(FilterTest, AgreesWithPixelByPixelFilteringAtEverySize) {
             for (const bool sharpen : {false, true}) {
                 SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", type " +
                              std::to_string(type) + (sharpen ? ", sharpen" : ", blur"));
-                Canvas canvas = Varied(size[0], size[1], 3);
-                Canvas expected = Varied(size[0], size[1], 3);
+                Canvas canvas = VariedCanvas(size[0], size[1], 3);
+                Canvas expected = VariedCanvas(size[0], size[1], 3);
                 LiteralFilter(expected, *kernels[type - 2], sharpen);
                 if (sharpen) {
                     canvas.Sharpen(type);

@@ -14,16 +14,9 @@ namespace {
 
 using testing::MakeCanvas;
 using testing::UniformCanvas;
+using testing::VariedCanvas;
 
 constexpr Rgba kClear{0, 0, 0, 0};
-
-Canvas Varied(int w, int h, std::uint32_t seed = 1) {
-    return MakeCanvas(w, h, [&](int, int) {
-        seed = seed * 1664525u + 1013904223u;
-        return Rgba{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
-                    static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed >> 4)};
-    });
-}
 
 bool OnFrame(const Canvas& c, int x, int y) {
     return x == 0 || y == 0 || x == c.width - 1 || y == c.height - 1;
@@ -37,7 +30,7 @@ TEST(DetectEdgesTest, FlatAndThinCanvasesBecomeClearBlack) {
         for (const Rgba& p : flat.pixels)
             EXPECT_EQ(p, kClear) << size[0] << " x " << size[1];
         if (size[0] > 2 && size[1] > 2) continue;
-        Canvas thin = Varied(size[0], size[1]);
+        Canvas thin = VariedCanvas(size[0], size[1]);
         thin.DetectEdges();
         for (const Rgba& p : thin.pixels)
             EXPECT_EQ(p, kClear) << size[0] << " x " << size[1];
@@ -105,7 +98,7 @@ std::vector<Rgba> LiteralEdges(const Canvas& source) {
 TEST(DetectEdgesTest, ReadsOnlyUnfilteredValues) {
     const int sizes[][2] = {{3, 3}, {3, 8}, {8, 3}, {9, 7}};
     for (const auto& size : sizes) {
-        Canvas canvas = Varied(size[0], size[1], 11);
+        Canvas canvas = VariedCanvas(size[0], size[1], 11);
         const std::vector<Rgba> expected = LiteralEdges(canvas);
         canvas.DetectEdges();
         EXPECT_EQ(canvas.pixels, expected) << size[0] << " x " << size[1];

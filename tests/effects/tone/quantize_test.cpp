@@ -17,22 +17,10 @@ namespace bmpfx {
 
 namespace {
 
+using testing::Grey;
 using testing::MakeCanvas;
 using testing::UniformCanvas;
-
-Rgba Grey(int v, int a) {
-    const auto g = static_cast<std::uint8_t>(v);
-    return Rgba{g, g, g, static_cast<std::uint8_t>(a)};
-}
-
-// A canvas of varied colours and alphas; the same for a given size and seed.
-Canvas Varied(int w, int h, std::uint32_t seed = 1) {
-    return MakeCanvas(w, h, [&](int, int) {
-        seed = seed * 1664525u + 1013904223u;
-        return Rgba{static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
-                    static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed >> 4)};
-    });
-}
+using testing::VariedCanvas;
 
 // --- Posterize -------------------------------------------------------------
 
@@ -57,8 +45,8 @@ TEST(PosterizeTest, ReducesEachChannelAndMakesAlphaOpaque) {
 
 TEST(PosterizeTest, AgreesWithQuantizeOnEveryPixel) {
     for (int bits = 1; bits <= 8; ++bits) {
-        const Canvas source = Varied(17, 15);
-        Canvas canvas = Varied(17, 15);
+        const Canvas source = VariedCanvas(17, 15);
+        Canvas canvas = VariedCanvas(17, 15);
         canvas.Posterize(bits);
         for (std::size_t i = 0; i < source.pixels.size(); ++i) {
             ASSERT_EQ(canvas.pixels[i], Quantize(source.pixels[i], bits)) << bits << " bits, " << i;
@@ -97,11 +85,11 @@ TEST(NoiseDitherTest, ReplaysTheGeneratorColumnByColumn) {
         for (const int bits : {8, 3, 1}) {
             SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) + ", " +
                          std::to_string(bits) + " bits");
-            const Canvas source = Varied(size[0], size[1], 99);
+            const Canvas source = VariedCanvas(size[0], size[1], 99);
             const std::vector<Rgba> expected = ExpectedNoiseDither(source, bits, 2024);
             const int nextDraw = std::rand();
 
-            Canvas canvas = Varied(size[0], size[1], 99);
+            Canvas canvas = VariedCanvas(size[0], size[1], 99);
             std::srand(2024);
             canvas.NoiseDither(bits);
             EXPECT_EQ(canvas.pixels, expected);
@@ -196,7 +184,7 @@ Canvas LiteralOrderedDither(const Canvas& source, int bits) {
 
 TEST(OrderedDitherTest, AgreesWithTheStepByStepDitherAtEveryDepth) {
     for (int bits = 1; bits <= 8; ++bits) {
-        Canvas canvas = Varied(11, 9, 5);
+        Canvas canvas = VariedCanvas(11, 9, 5);
         const Canvas expected = LiteralOrderedDither(canvas, bits);
         canvas.OrderedDither(bits);
         EXPECT_EQ(canvas.pixels, expected.pixels) << bits << " bits";
@@ -227,8 +215,8 @@ TEST(FloydSteinbergTest, OnePixelWidePassesErrorStraightDownOnly) {
 }
 
 TEST(FloydSteinbergTest, EightBitsChangesOnlyAlpha) {
-    const Canvas source = Varied(6, 4);
-    Canvas canvas = Varied(6, 4);
+    const Canvas source = VariedCanvas(6, 4);
+    Canvas canvas = VariedCanvas(6, 4);
     canvas.FloydSteinbergDither(8);
     for (std::size_t i = 0; i < source.pixels.size(); ++i) {
         Rgba expected = source.pixels[i];
@@ -268,7 +256,7 @@ TEST(FloydSteinbergTest, AgreesWithTheStepByStepDiffusion) {
     const int sizes[][2] = {{13, 7}, {1, 5}, {5, 1}, {2, 9}};
     for (const auto& size : sizes) {
         for (const int bits : {1, 2, 3, 5, 6}) {
-            Canvas canvas = Varied(size[0], size[1], 17);
+            Canvas canvas = VariedCanvas(size[0], size[1], 17);
             const Canvas expected = LiteralFloydSteinberg(canvas, bits);
             canvas.FloydSteinbergDither(bits);
             EXPECT_EQ(canvas.pixels, expected.pixels)
@@ -305,8 +293,8 @@ TEST(QuantizersTest, BitCountsOutsideOneToEightAreClamped) {
     const Case cases[] = {{0, 1}, {-3, 1}, {-1000, 1}, {9, 8}, {31, 8}, {1000, 8}};
     for (const NamedQuantizer& q : kQuantizers) {
         for (const Case& c : cases) {
-            Canvas canvas = Varied(9, 6);
-            Canvas expected = Varied(9, 6);
+            Canvas canvas = VariedCanvas(9, 6);
+            Canvas expected = VariedCanvas(9, 6);
             q.run(canvas, c.bits);
             q.run(expected, c.clampedTo);
             EXPECT_EQ(canvas.pixels, expected.pixels) << q.name << " with " << c.bits << " bits";
@@ -318,7 +306,7 @@ TEST(QuantizersTest, OddSizes) {
     const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}};
     for (const NamedQuantizer& q : kQuantizers) {
         for (const auto& size : sizes) {
-            Canvas canvas = Varied(size[0], size[1]);
+            Canvas canvas = VariedCanvas(size[0], size[1]);
             q.run(canvas, 2);
             // Every pixel now holds a 2-bit level (the ordered dither may raise
             // a level, which at 2 bits is again a level).
