@@ -9,14 +9,9 @@
 namespace bmpfx {
 namespace {
 
-constexpr BgraPixel kTransparentWhite{255, 255, 255, 0};
 // Pixels per metre for one dot per inch, and metres per inch.
 constexpr double kPelsPerMeterPerDpi = 39.37007874015748;
 constexpr double kMetersPerInch = 0.0254;
-
-bool IsIndexedDepth(int depth) {
-    return depth == 1 || depth == 4 || depth == 8;
-}
 
 int DotsPerInch(int& pelsPerMeter) {
     if (pelsPerMeter == 0) pelsPerMeter = 3780;

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "bmp/read_result.h"
+
 namespace bmpfx {
 
 // One pixel in memory, and the byte order of a palette entry and of a 32-bit
@@ -21,25 +23,13 @@ struct BgraPixel {
     friend bool operator==(const BgraPixel&, const BgraPixel&) = default;
 };
 
-// Why a read gave no image. ReadFromFile folds all of these into false; the
-// program uses them to tell the user what is wrong with a file.
-enum class ReadResult {
-    kOk,
-    kCannotOpen,              // the file could not be opened
-    kNotBmp,                  // the first two bytes are not "BM"; the bitmap is unchanged
-    kTruncatedHeader,         // the file ends inside the 54 header bytes
-    kUnsupportedCompression,  // run-length, or bit fields at a depth other than 16
-    kUnsupportedDepth,        // biBitCount not 1, 4, 8, 16, 24 or 32
-    kBadDimensions,           // width or height below 1 (top-down files included)
-    kTooLarge,                // the pixel data would not fit the limits, or memory ran out
-};
+// What every new pixel and every index outside a palette reads as.
+inline constexpr BgraPixel kTransparentWhite{255, 255, 255, 0};
 
-// A short English phrase for a read result ("not a BMP file", ...).
-const char* Describe(ReadResult result);
-
-// Images above this many pixels are refused by the reader: a header of a few
-// bytes must not make it allocate gigabytes.
-inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+// The depths that store palette indices rather than colours.
+constexpr bool IsIndexedDepth(int depth) {
+    return depth == 1 || depth == 4 || depth == 8;
+}
 
 class Bitmap {
   public:
@@ -148,11 +138,5 @@ class Bitmap {
 
 // base multiplied exponent times in 32-bit arithmetic; 1 for an exponent of 0 or below.
 int IntPow(int base, int exponent);
-
-// The layer's one switch, read by Rescale when it is given an unknown mode.
-// Safe to use from several threads.
-void EnableWarnings();
-void DisableWarnings();
-bool WarningsEnabled();
 
 }  // namespace bmpfx

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "bitmap/warnings.h"
+
 namespace bmpfx {
 namespace {
 

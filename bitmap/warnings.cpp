@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "bitmap/bitmap.h"
+#include "bitmap/warnings.h"
 
 namespace bmpfx {
 namespace {

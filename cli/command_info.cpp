@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
-#include "bitmap/file_headers.h"
+#include "bmp/format.h"
+#include "bmp/header_inspection.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"

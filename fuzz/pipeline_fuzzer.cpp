@@ -8,6 +8,7 @@
 #include "bitmap/bitmap.h"
 #include "bitmap/pixel_copy.h"
 #include "bitmap/rescale.h"
+#include "bitmap/warnings.h"
 #include "canvas/canvas.h"
 #include "canvas/color.h"
 #include "fuzz/fuzz_input.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
+#include "bmp/format.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

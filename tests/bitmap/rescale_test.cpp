@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/warnings.h"
+
 namespace bmpfx {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "bitmap/warnings.h"
 #include "bmpfx.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // The nearest palette entry to a colour: the plain search, and the cell-indexed
 // one the writer runs for every pixel.
-#include "bitmap/palette_matcher.h"
+#include "bmp/palette_matcher.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,8 +10,6 @@
 
 namespace bmpfx {
 namespace {
-
-constexpr BgraPixel kTransparentWhite{255, 255, 255, 0};
 
 int SquaredDistance(BgraPixel a, BgraPixel b) {
     const int db = a.blue - b.blue;
@@ -29,8 +27,7 @@ struct SearchedEntries {
 
 SearchedEntries Entries(const Bitmap& bitmap) {
     const int n = bitmap.NumberOfColors();
-    const bool indexed = bitmap.bitDepth == 1 || bitmap.bitDepth == 4 || bitmap.bitDepth == 8;
-    const std::size_t held = indexed ? bitmap.palette.size() : 0;
+    const std::size_t held = IsIndexedDepth(bitmap.bitDepth) ? bitmap.palette.size() : 0;
     const int stored = n < 0 ? 0 : static_cast<int>(std::min<std::size_t>(held, n));
     return {stored, stored < n};
 }

@@ -10,18 +10,16 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
-#include "bitmap/bmp_sections.h"
-#include "bitmap/little_endian.h"
-#include "bitmap/palette_matcher.h"
-#include "bitmap/row_codecs.h"
+#include "bmp/format.h"
+#include "bmp/header_layout.h"
+#include "bmp/palette_matcher.h"
+#include "bmp/palette_section.h"
+#include "bmp/row_codecs.h"
+#include "bmp/sixteen_bit.h"
+#include "bmp/stream_io.h"
 
 namespace bmpfx {
 namespace {
-
-bool IsIndexedDepth(int depth) {
-    return depth == 1 || depth == 4 || depth == 8;
-}
 
 struct FileLayout {
     std::uint32_t rowBytes;
@@ -52,32 +50,25 @@ std::optional<FileLayout> PlanFile(const Bitmap& bitmap) {
                       static_cast<std::uint32_t>(imageBytes)};
 }
 
-std::array<std::uint8_t, kHeadersSize> EncodeHeaders(const Bitmap& bitmap,
+std::array<std::uint8_t, kHeadersSize> StoredHeaders(const Bitmap& bitmap,
                                                      const FileLayout& layout) {
     // An unset resolution is stored as 96 dots per inch; the bitmap keeps its 0.
     const auto resolution = [](int pelsPerMeter) {
-        return static_cast<std::uint32_t>(pelsPerMeter == 0 ? kDefaultPelsPerMeter : pelsPerMeter);
+        return pelsPerMeter == 0 ? kDefaultPelsPerMeter : pelsPerMeter;
     };
-    std::array<std::uint8_t, kHeadersSize> h{};
-    const std::uint32_t offBits = layout.paletteBytes + kHeadersSize;
-    StoreLittle16(&h[0], kBmpSignature);
-    StoreLittle32(&h[2], offBits + layout.imageBytes);
-    StoreLittle16(&h[6], 0);
-    StoreLittle16(&h[8], 0);
-    StoreLittle32(&h[10], offBits);
-    std::uint8_t* const info = h.data() + kFileHeaderSize;
-    StoreLittle32(info + 0, kInfoHeaderSize);
-    StoreLittle32(info + 4, static_cast<std::uint32_t>(bitmap.width));
-    StoreLittle32(info + 8, static_cast<std::uint32_t>(bitmap.height));  // positive: bottom-up
-    StoreLittle16(info + 12, 1);
-    StoreLittle16(info + 14, static_cast<std::uint32_t>(bitmap.bitDepth));
-    StoreLittle32(info + 16, bitmap.bitDepth == 16 ? kCompressionBitFields : kCompressionRgb);
-    StoreLittle32(info + 20, layout.imageBytes);
-    StoreLittle32(info + 24, resolution(bitmap.xPelsPerMeter));
-    StoreLittle32(info + 28, resolution(bitmap.yPelsPerMeter));
-    StoreLittle32(info + 32, 0);
-    StoreLittle32(info + 36, 0);
-    return h;
+    BitmapFileHeader file;
+    file.bfOffBits = layout.paletteBytes + kHeadersSize;
+    file.bfSize = file.bfOffBits + layout.imageBytes;
+    BitmapInfoHeader info;
+    info.biSize = kInfoHeaderSize;
+    info.biWidth = bitmap.width;
+    info.biHeight = bitmap.height;  // positive: bottom-up
+    info.biBitCount = static_cast<std::uint16_t>(bitmap.bitDepth);
+    info.biCompression = bitmap.bitDepth == 16 ? kCompressionBitFields : kCompressionRgb;
+    info.biSizeImage = layout.imageBytes;
+    info.biXPelsPerMeter = resolution(bitmap.xPelsPerMeter);
+    info.biYPelsPerMeter = resolution(bitmap.yPelsPerMeter);
+    return EncodeHeaders(file, info);
 }
 
 // An indexed bitmap written without a palette gets the default one, and keeps it.
@@ -109,7 +100,7 @@ bool Bitmap::Write(std::FILE* stream) {
     const std::optional<FileLayout> layout = PlanFile(*this);
     if (stream == nullptr || !layout || !EnsurePalette(*this)) return false;
 
-    const auto headers = EncodeHeaders(*this, *layout);
+    const auto headers = StoredHeaders(*this, *layout);
     if (!WriteBytes(headers.data(), headers.size(), stream)) return false;
     if (IsIndexedDepth(bitDepth) && !WritePaletteSection(*this, stream)) return false;
     if (bitDepth == 16) return WriteSixteenBitSection(*this, stream);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
+#include "bmp/format.h"
+#include "bmp/stream_io.h"
 #include "support/test_support.h"
 
 namespace bmpfx {

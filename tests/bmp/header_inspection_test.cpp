@@ -1,4 +1,4 @@
-#include "bitmap/file_headers.h"
+#include "bmp/header_inspection.h"
 
 #include <gtest/gtest.h>
 

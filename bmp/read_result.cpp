@@ -1,5 +1,5 @@
 // The phrases the program prints after a file name when a read gives no image.
-#include "bitmap/bitmap.h"
+#include "bmp/read_result.h"
 
 namespace bmpfx {
 

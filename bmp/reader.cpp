@@ -11,20 +11,15 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
-#include "bitmap/bmp_sections.h"
-#include "bitmap/little_endian.h"
+#include "bmp/format.h"
+#include "bmp/header_layout.h"
+#include "bmp/little_endian.h"
+#include "bmp/palette_section.h"
+#include "bmp/sixteen_bit.h"
+#include "bmp/stream_io.h"
 
 namespace bmpfx {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-
-bool IsIndexedDepth(int depth) {
-    return depth == 1 || depth == 4 || depth == 8;
-}
 
 bool IsSupportedDepth(int depth) {
     return IsIndexedDepth(depth) || depth == 16 || depth == 24 || depth == 32;
@@ -55,8 +50,7 @@ std::int32_t SignedDifference(std::uint32_t a, std::uint32_t b) {
 }  // namespace
 
 ReadResult Bitmap::Read(const char* path) {
-    if (path == nullptr) return Reset(*this, ReadResult::kCannotOpen);
-    const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(path, "rb"));
+    const FileHandle stream = OpenForReading(path);
     if (!stream) return Reset(*this, ReadResult::kCannotOpen);
     return Read(stream.get());
 }
@@ -77,24 +71,8 @@ ReadResult Bitmap::Read(std::FILE* stream) {
     }
 
     BitmapFileHeader file;
-    file.bfType = LoadLittle16(&headers[0]);
-    file.bfSize = LoadLittle32(&headers[2]);
-    file.bfReserved1 = LoadLittle16(&headers[6]);
-    file.bfReserved2 = LoadLittle16(&headers[8]);
-    file.bfOffBits = LoadLittle32(&headers[10]);
     BitmapInfoHeader info;
-    const std::uint8_t* const fields = headers.data() + kFileHeaderSize;
-    info.biSize = LoadLittle32(fields + 0);
-    info.biWidth = static_cast<std::int32_t>(LoadLittle32(fields + 4));
-    info.biHeight = static_cast<std::int32_t>(LoadLittle32(fields + 8));
-    info.biPlanes = LoadLittle16(fields + 12);
-    info.biBitCount = LoadLittle16(fields + 14);
-    info.biCompression = LoadLittle32(fields + 16);
-    info.biSizeImage = LoadLittle32(fields + 20);
-    info.biXPelsPerMeter = static_cast<std::int32_t>(LoadLittle32(fields + 24));
-    info.biYPelsPerMeter = static_cast<std::int32_t>(LoadLittle32(fields + 28));
-    info.biClrUsed = LoadLittle32(fields + 32);
-    info.biClrImportant = LoadLittle32(fields + 36);
+    DecodeHeaders(headers, file, info);
 
     // Taken before the checks below, so a refused file still leaves its resolution.
     xPelsPerMeter = info.biXPelsPerMeter;

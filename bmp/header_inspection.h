@@ -2,7 +2,7 @@
 // header, and the colour depth.
 #pragma once
 
-#include "bitmap/bmp_format.h"
+#include "bmp/format.h"
 
 namespace bmpfx {
 

@@ -74,7 +74,7 @@ bool Bitmap::BuildDefaultPalette() {
 }
 
 bool Bitmap::BuildGrayPalette() {
-    if (bitDepth != 1 && bitDepth != 4 && bitDepth != 8) return false;
+    if (!IsIndexedDepth(bitDepth)) return false;
     const int n = NumberOfColors();
     const int step = bitDepth == 1 ? 255 : 255 / (n - 1);
     for (int i = 0; i < n; ++i) {

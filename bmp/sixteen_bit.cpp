@@ -1,4 +1,5 @@
-// 16-bit files: bit-field masks and 16-bit pixels, both ways.
+#include "bmp/sixteen_bit.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -8,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bitmap/bmp_format.h"
-#include "bitmap/bmp_sections.h"
-#include "bitmap/little_endian.h"
+#include "bmp/format.h"
+#include "bmp/little_endian.h"
+#include "bmp/stream_io.h"
 
 namespace bmpfx {
 namespace {

@@ -1,15 +1,14 @@
-// The colour table of 1-, 4- and 8-bit files.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "bitmap/bmp_sections.h"
+#include "bmp/palette_section.h"
+#include "bmp/stream_io.h"
 
 namespace bmpfx {
 namespace {
-constexpr BgraPixel kTransparentWhite{255, 255, 255, 0};
 constexpr std::size_t kEntryBytes = 4;
 // A palette entry is stored in the file byte for byte as it is held.
 static_assert(sizeof(BgraPixel) == kEntryBytes);

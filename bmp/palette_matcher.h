@@ -1,6 +1,6 @@
 // Nearest-colour search for writing indexed rows, with the results of
 // Bitmap::NearestPaletteIndex but fast enough to run once per pixel of a
-// large image. Private to the bitmap layer.
+// large image. Private to the BMP codec.
 #pragma once
 
 #include <array>

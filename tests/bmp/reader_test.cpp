@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
+#include "bmp/format.h"
 #include "support/test_support.h"
 
 namespace bmpfx {

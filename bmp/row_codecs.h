@@ -1,12 +1,12 @@
 // The writer's entry to the indexed row encoders: one nearest-colour matcher
-// serves every row of a file. Private to the bitmap layer.
+// serves every row of a file. Private to the BMP codec.
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/palette_matcher.h"
+#include "bmp/palette_matcher.h"
 
 namespace bmpfx {
 

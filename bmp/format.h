@@ -1,9 +1,8 @@
-// The Windows BMP file format as the layer reads and writes it: the two header
+// The Windows BMP file format as the codec reads and writes it: the two header
 // records, the named constants of the format, and the size arithmetic of rows.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
 namespace bmpfx {
@@ -56,10 +55,6 @@ struct BitmapInfoHeader {
 };
 
 std::uint32_t ByteSwap32(std::uint32_t value);
-
-// Reads itemCount items of itemSize bytes. False when the stream was already at
-// its end, or when fewer items arrived; a short read still transfers what it can.
-bool ReadExactly(void* buffer, std::size_t itemSize, std::size_t itemCount, std::FILE* stream);
 
 // Bytes in one stored pixel row: width * depth bits rounded up to whole bytes,
 // then up to a multiple of 4. Computed in 64 bits, so it cannot overflow for

@@ -1,13 +1,8 @@
-// Header records, the stream primitives of the codec, and the one checked
-// conversion of header fields into sizes.
-#include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdio>
+// Byte order of the header records, and the one checked conversion of header
+// fields into sizes.
+#include "bmp/format.h"
 
-#include "bitmap/bitmap.h"
-#include "bitmap/bmp_format.h"
-#include "bitmap/bmp_sections.h"
+#include "bmp/read_result.h"
 
 namespace bmpfx {
 namespace {
@@ -46,27 +41,6 @@ void BitmapInfoHeader::SwapByteOrder() {
     biYPelsPerMeter = swapSigned(biYPelsPerMeter);
     biClrUsed = ByteSwap32(biClrUsed);
     biClrImportant = ByteSwap32(biClrImportant);
-}
-
-bool ReadExactly(void* buffer, std::size_t itemSize, std::size_t itemCount, std::FILE* stream) {
-    if (std::feof(stream) != 0) return false;
-    return std::fread(buffer, itemSize, itemCount, stream) >= itemCount;
-}
-
-bool SkipBytes(std::uint32_t count, std::FILE* stream) {
-    if (std::feof(stream) != 0) return false;
-    std::array<unsigned char, 4096> scratch;
-    while (count > 0) {
-        const std::size_t chunk = std::min<std::size_t>(count, scratch.size());
-        const std::size_t got = std::fread(scratch.data(), 1, chunk, stream);
-        count -= static_cast<std::uint32_t>(got);
-        if (got < chunk) return false;
-    }
-    return true;
-}
-
-bool WriteBytes(const void* data, std::size_t size, std::FILE* stream) {
-    return std::fwrite(data, 1, size, stream) == size && std::ferror(stream) == 0;
 }
 
 std::optional<std::uint32_t> CheckedRowBytes(std::int32_t width, std::int32_t height, int depth) {

@@ -1,0 +1,50 @@
+#include "bmp/header_inspection.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+#include "bmp/header_layout.h"
+#include "bmp/stream_io.h"
+
+namespace bmpfx {
+namespace {
+
+struct Headers {
+    BitmapFileHeader file;
+    BitmapInfoHeader info;
+};
+
+// The records with every field the file holds in full; nothing when the file
+// cannot be opened. A file that cannot be read (a folder) holds no field.
+std::optional<Headers> Inspect(const char* path) {
+    const FileHandle stream = OpenForReading(path);
+    if (!stream) return std::nullopt;
+    std::array<std::uint8_t, kHeadersSize> bytes{};
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
+    Headers headers;
+    DecodeHeaders(std::span(bytes).first(got), headers.file, headers.info);
+    return headers;
+}
+
+}  // namespace
+
+BitmapFileHeader ReadBitmapFileHeader(const char* path) {
+    if (const std::optional<Headers> headers = Inspect(path)) return headers->file;
+    BitmapFileHeader unopened;
+    unopened.bfType = 0;
+    return unopened;
+}
+
+BitmapInfoHeader ReadBitmapInfoHeader(const char* path) {
+    return Inspect(path).value_or(Headers{}).info;
+}
+
+int FileBitDepth(const char* path) {
+    return ReadBitmapInfoHeader(path).biBitCount;
+}
+
+}  // namespace bmpfx

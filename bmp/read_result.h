@@ -1,0 +1,28 @@
+// What a read of a BMP file gives: an image, or the reason there is none.
+#pragma once
+
+#include <cstdint>
+
+namespace bmpfx {
+
+// Why a read gave no image. ReadFromFile folds all of these into false; the
+// program uses them to tell the user what is wrong with a file.
+enum class ReadResult {
+    kOk,
+    kCannotOpen,              // the file could not be opened
+    kNotBmp,                  // the first two bytes are not "BM"; the bitmap is unchanged
+    kTruncatedHeader,         // the file ends inside the 54 header bytes
+    kUnsupportedCompression,  // run-length, or bit fields at a depth other than 16
+    kUnsupportedDepth,        // biBitCount not 1, 4, 8, 16, 24 or 32
+    kBadDimensions,           // width or height below 1 (top-down files included)
+    kTooLarge,                // the pixel data would not fit the limits, or memory ran out
+};
+
+// A short English phrase for a read result ("not a BMP file", ...).
+const char* Describe(ReadResult result);
+
+// Images above this many pixels are refused by the reader: a header of a few
+// bytes must not make it allocate gigabytes.
+inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+
+}  // namespace bmpfx
