@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+#include <bmpfx/version.h>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/usage.h"
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
         return bmpfx::cli::kExitOk;
     }
     if (name == "--version") {
-        std::printf("bmpfx 0.1.0\n");
+        std::printf("bmpfx %s\n", BMPFX_VERSION_STRING);
         return bmpfx::cli::kExitOk;
     }
     for (const Entry& command : kCommands) {
