@@ -1,40 +1,63 @@
 #include "cli/arguments.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace bmpfx::cli {
+namespace {
 
-std::optional<Arguments> ParseArguments(std::span<char* const> words,
-                                        std::span<const std::string_view> valueOptions,
+bool IsOption(std::string_view word) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    return word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0;
+}
+
+bool Knows(std::span<const std::string_view> names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::optional<Arguments> ParseArguments(std::span<char* const> words, const OptionSet& known,
                                         std::string& problem) {
     Arguments parsed;
-    bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
-        if (optionsEnded || word.size() < 2 || word[0] != '-' || (word[1] != '-' && word != "-h")) {
-            parsed.positional.emplace_back(word);
+        if (parsed.operandsBeforeSeparator || !IsOption(word)) {
+            parsed.operands.emplace_back(word);
             continue;
         }
         if (word == "--") {
-            optionsEnded = true;
+            parsed.operandsBeforeSeparator = parsed.operands.size();
             continue;
         }
         if (word == "--help" || word == "-h") {
             parsed.help = true;
             continue;
         }
-        const std::size_t equals = word.find('=');
-        const std::string_view name = word.substr(0, equals);
-        if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end()) {
-            problem = "unknown option: " + std::string(name);
-            return std::nullopt;
-        }
-        if (equals != std::string_view::npos) {
-            parsed.options[std::string(name)] = std::string(word.substr(equals + 1));
-        } else if (i + 1 < words.size()) {
-            parsed.options[std::string(name)] = words[++i];
+        const bool isLong = word[1] == '-';
+        // "--name=VALUE", or a short option's value glued on: "-j4".
+        const std::size_t split = isLong ? word.find('=') : 2;
+        const std::string_view name = word.substr(0, split);
+        std::optional<std::string_view> glued;
+        if (split < word.size()) glued = word.substr(isLong ? split + 1 : split);
+
+        if (Knows(known.flags, name)) {
+            if (glued) {
+                problem = std::string(name) + " takes no value";
+                return std::nullopt;
+            }
+            parsed.options[std::string(name)] = std::string();
+        } else if (Knows(known.withValue, name)) {
+            if (glued) {
+                parsed.options[std::string(name)] = std::string(*glued);
+            } else if (i + 1 < words.size()) {
+                parsed.options[std::string(name)] = words[++i];
+            } else {
+                problem = std::string(name) + " needs a value";
+                return std::nullopt;
+            }
         } else {
-            problem = std::string(name) + " needs a value";
+            problem = "unknown option: " + std::string(name);
             return std::nullopt;
         }
     }

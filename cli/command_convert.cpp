@@ -1,10 +1,7 @@
 // convert: read a bitmap and write it again, at another depth if asked.
-#include <array>
 #include <string>
-#include <string_view>
 
 #include "bitmap/bitmap.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/depth_option.h"
 #include "cli/exit_codes.h"
@@ -14,20 +11,12 @@
 
 namespace bmpfx::cli {
 
-int RunConvert(std::span<char* const> words) {
-    static constexpr std::array<std::string_view, 1> kOptions{"--depth"};
-    std::string problem;
-    const auto args = ParseArguments(words, kOptions, problem);
-    if (!args) return UsageError("convert", problem);
-    if (args->help) {
-        PrintHelp("convert");
-        return kExitOk;
-    }
-    if (args->positional.size() != 2) return UsageError("convert", "expected IN and OUT");
-    const auto depth = DepthOption(*args);
+int RunConvert(const Arguments& args) {
+    const auto depth = DepthOption(args);
     if (depth == 0) return UsageError("convert", "--depth must be 1, 4, 8, 16, 24 or 32");
-    const std::string& in = args->positional[0];
-    const std::string& out = args->positional[1];
+    const std::string& in = args.operands[0];
+    const std::string& out = args.operands[1];
+    if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
     if (const auto reason = ReadInputFile(in, bitmap)) return ReadError(in, *reason);

@@ -1,9 +1,7 @@
 // fun and noise: the program as a host of the shared library's two exports.
-#include <array>
 #include <string>
 
 #include "bmpfx.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/numbers.h"
@@ -19,26 +17,14 @@ namespace {
 // export prints its message and ends the process (exit code 255) before it
 // opens any output, so nothing is left behind.
 template <typename Export>
-int RunExport(const char* command, std::span<char* const> words, std::size_t operands,
-              Export callExport) {
-    std::string problem;
-    const auto args = ParseArguments(words, {}, problem);
-    if (!args) return UsageError(command, problem);
-    if (args->help) {
-        PrintHelp(command);
-        return kExitOk;
-    }
-    if (args->positional.size() != operands) {
-        return UsageError(command, "expected " + std::to_string(operands) + " arguments, got " +
-                                       std::to_string(args->positional.size()));
-    }
-    const std::string& in = args->positional[0];
-    const std::string& out = args->positional[1];
+int RunExport(const char* command, const Arguments& args, Export callExport) {
+    const std::string& in = args.operands[0];
+    const std::string& out = args.operands[1];
     int mode = 0;
-    if (operands == 3) {
-        const auto parsed = ParseInt(args->positional[2]);
+    if (args.operands.size() == 3) {
+        const auto parsed = ParseInt(args.operands[2]);
         if (!parsed || *parsed < 0 || *parsed > 2) {
-            return UsageError(command, "MODE must be 0, 1 or 2, not " + args->positional[2]);
+            return UsageError(command, "MODE must be 0, 1 or 2, not " + args.operands[2]);
         }
         mode = *parsed;
     }
@@ -57,14 +43,14 @@ int RunExport(const char* command, std::span<char* const> words, std::size_t ope
 
 }  // namespace
 
-int RunFun(std::span<char* const> words) {
-    return RunExport("fun", words, 3, [](const char16_t* in, const char16_t* out, int mode) {
+int RunFun(const Arguments& args) {
+    return RunExport("fun", args, [](const char16_t* in, const char16_t* out, int mode) {
         BMPFun(in, out, mode);
     });
 }
 
-int RunNoise(std::span<char* const> words) {
-    return RunExport("noise", words, 2,
+int RunNoise(const Arguments& args) {
+    return RunExport("noise", args,
                      [](const char16_t* in, const char16_t* out, int) { BMPNoise(in, out); });
 }
 

@@ -1,64 +1,206 @@
-// info: the two header records of a BMP file and the reader's verdict.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+// info: the header records of BMP files and whether the program can read them.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bitmap/bitmap.h"
 #include "bmp/format.h"
-#include "bmp/header_inspection.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
-#include "cli/system_error.h"
 #include "cli/usage.h"
 
 namespace bmpfx::cli {
+namespace {
 
-int RunInfo(std::span<char* const> words) {
-    std::string problem;
-    const auto args = ParseArguments(words, {}, problem);
-    if (!args) return UsageError("info", problem);
-    if (args->help) {
-        PrintHelp("info");
-        return kExitOk;
+// One header field: where it sits in the file and how wide it is.
+struct Field {
+    const char* name;
+    int offset;
+    int width;
+    bool isSigned;
+};
+
+constexpr Field kFields[] = {
+    {"bfType", 0, 2, false},          {"bfSize", 2, 4, false},
+    {"bfReserved1", 6, 2, false},     {"bfReserved2", 8, 2, false},
+    {"bfOffBits", 10, 4, false},      {"biSize", 14, 4, false},
+    {"biWidth", 18, 4, true},         {"biHeight", 22, 4, true},
+    {"biPlanes", 26, 2, false},       {"biBitCount", 28, 2, false},
+    {"biCompression", 30, 4, false},  {"biSizeImage", 34, 4, false},
+    {"biXPelsPerMeter", 38, 4, true}, {"biYPelsPerMeter", 42, 4, true},
+    {"biClrUsed", 46, 4, false},      {"biClrImportant", 50, 4, false},
+};
+
+// The header bytes a file holds; a field it does not hold in full is absent.
+struct Headers {
+    std::uint8_t bytes[kHeadersSize] = {};
+    std::size_t size = 0;
+
+    std::optional<long long> Get(const Field& field) const {
+        if (static_cast<std::size_t>(field.offset + field.width) > size) return std::nullopt;
+        std::uint32_t value = 0;
+        for (int i = field.width - 1; i >= 0; --i)
+            value = value << 8 | bytes[field.offset + i];
+        if (field.isSigned) return static_cast<long long>(static_cast<std::int32_t>(value));
+        return static_cast<long long>(value);
     }
-    if (args->positional.size() != 1) return UsageError("info", "expected IN");
-    const std::string& in = args->positional[0];
-    const int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ReadError(in, SystemErrorText(errno));
-    ::close(fd);
+    std::optional<long long> Get(std::string_view name) const {
+        for (const Field& field : kFields) {
+            if (field.name == name) return Get(field);
+        }
+        return std::nullopt;
+    }
+};
 
-    const BitmapFileHeader file = ReadBitmapFileHeader(in.c_str());
-    const BitmapInfoHeader info = ReadBitmapInfoHeader(in.c_str());
-    std::printf("bfType: %u\n", static_cast<unsigned>(file.bfType));
-    std::printf("bfSize: %u\n", static_cast<unsigned>(file.bfSize));
-    std::printf("bfReserved1: %u\n", static_cast<unsigned>(file.bfReserved1));
-    std::printf("bfReserved2: %u\n", static_cast<unsigned>(file.bfReserved2));
-    std::printf("bfOffBits: %u\n", static_cast<unsigned>(file.bfOffBits));
-    std::printf("biSize: %u\n", static_cast<unsigned>(info.biSize));
-    std::printf("biWidth: %d\n", static_cast<int>(info.biWidth));
-    std::printf("biHeight: %d\n", static_cast<int>(info.biHeight));
-    std::printf("biPlanes: %u\n", static_cast<unsigned>(info.biPlanes));
-    std::printf("biBitCount: %u\n", static_cast<unsigned>(info.biBitCount));
-    std::printf("biCompression: %u\n", static_cast<unsigned>(info.biCompression));
-    std::printf("biSizeImage: %u\n", static_cast<unsigned>(info.biSizeImage));
-    std::printf("biXPelsPerMeter: %d\n", static_cast<int>(info.biXPelsPerMeter));
-    std::printf("biYPelsPerMeter: %d\n", static_cast<int>(info.biYPelsPerMeter));
-    std::printf("biClrUsed: %u\n", static_cast<unsigned>(info.biClrUsed));
-    std::printf("biClrImportant: %u\n", static_cast<unsigned>(info.biClrImportant));
+std::string HeaderKind(const Headers& headers) {
+    const auto size = headers.Get("biSize");
+    if (!size) return "none";
+    switch (*size) {
+        case 12:
+            return "OS/2 core (12 bytes)";
+        case 40:
+        case 52:
+        case 56:
+        case 108:
+        case 124:
+            return "Windows (" + std::to_string(*size) + " bytes)";
+        default:
+            if (*size >= 16 && *size <= 64) return "OS/2 2.x (" + std::to_string(*size) + " bytes)";
+            return "unknown (" + std::to_string(*size) + " bytes)";
+    }
+}
 
+std::string CompressionName(const Headers& headers) {
+    const auto compression = headers.Get("biCompression");
+    if (!compression) return "unknown";
+    switch (*compression) {
+        case 0:
+            return "none";
+        case 1:
+            return "RLE8";
+        case 2:
+            return "RLE4";
+        case 3:
+            return "bit fields";
+        case 4:
+            return "JPEG";
+        case 5:
+            return "PNG";
+        case 6:
+            return "alpha bit fields";
+        default:
+            return "unknown (" + std::to_string(*compression) + ")";
+    }
+}
+
+// What info learns about one file.
+struct Report {
+    std::string path;
+    Headers headers;
+    std::optional<std::string> refusal;  // nothing when the file reads
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap)) {
-        std::printf("readable: no (%s)\n", reason->c_str());
-    } else {
-        std::printf("readable: yes (%d x %d, %d bits per pixel)\n", bitmap.Width(), bitmap.Height(),
-                    bitmap.BitDepth());
+};
+
+Report Inspect(const std::string& path) {
+    Report report{path, {}, {}, {}};
+    std::string reason;
+    const auto input = InputFile::Open(path, reason);
+    if (!input) {
+        report.refusal = reason;
+        return report;
     }
-    return kExitOk;
+    report.headers.size = std::fread(report.headers.bytes, 1, kHeadersSize, input->stream());
+    std::rewind(input->stream());
+    const ReadResult result = report.bitmap.Read(input->stream());
+    if (result != ReadResult::kOk) report.refusal = Describe(result);
+    return report;
+}
+
+std::string Json(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+void PrintFields(const Report& report) {
+    for (const Field& field : kFields) {
+        if (const auto value = report.headers.Get(field))
+            std::printf("%s: %lld\n", field.name, *value);
+    }
+    if (report.headers.size >= static_cast<std::size_t>(kHeadersSize)) {
+        std::printf("header: %s\n", HeaderKind(report.headers).c_str());
+        std::printf("compression: %s\n", CompressionName(report.headers).c_str());
+    }
+    if (report.refusal) {
+        std::printf("readable: no (%s)\n", report.refusal->c_str());
+    } else {
+        std::printf("readable: yes (%d x %d, %d bits per pixel)\n", report.bitmap.Width(),
+                    report.bitmap.Height(), report.bitmap.BitDepth());
+    }
+}
+
+void PrintLine(const Report& report) {
+    std::printf("%s: ", report.path.c_str());
+    if (report.headers.size >= static_cast<std::size_t>(kHeadersSize)) {
+        std::printf("%lld x %lld, %lld bits, %s header, compression %s, ",
+                    *report.headers.Get("biWidth"), *report.headers.Get("biHeight"),
+                    *report.headers.Get("biBitCount"), HeaderKind(report.headers).c_str(),
+                    CompressionName(report.headers).c_str());
+    }
+    std::printf("%s\n", report.refusal ? report.refusal->c_str() : "readable");
+}
+
+void PrintJson(const Report& report) {
+    std::string line = "{\"file\":" + Json(report.path);
+    for (const Field& field : kFields) {
+        if (const auto value = report.headers.Get(field)) {
+            line += ",\"" + std::string(field.name) + "\":" + std::to_string(*value);
+        }
+    }
+    if (report.headers.size >= static_cast<std::size_t>(kHeadersSize)) {
+        line += ",\"header\":" + Json(HeaderKind(report.headers));
+        line += ",\"compression\":" + Json(CompressionName(report.headers));
+    }
+    line += ",\"readable\":";
+    line += report.refusal ? "false" : "true";
+    line += ",\"reason\":" + (report.refusal ? Json(*report.refusal) : std::string("null"));
+    std::printf("%s}\n", line.c_str());
+}
+
+}  // namespace
+
+int RunInfo(const Arguments& args) {
+    const bool json = args.Has("--json");
+    const bool several = args.operands.size() > 1;
+    int exitCode = kExitOk;
+    for (const std::string& path : args.operands) {
+        const Report report = Inspect(path);
+        if (report.refusal) exitCode = kExitFileError;
+        if (json) {
+            PrintJson(report);
+        } else if (several) {
+            PrintLine(report);
+        } else if (report.headers.size == 0 && report.refusal) {
+            ReadError(path, *report.refusal);  // nothing found to show
+        } else {
+            PrintFields(report);
+        }
+    }
+    return exitCode;
 }
 
 }  // namespace bmpfx::cli

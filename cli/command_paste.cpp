@@ -1,12 +1,10 @@
 // paste: copy a bitmap, or a rectangle of it, into another.
-#include <array>
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include "bitmap/bitmap.h"
 #include "bitmap/pixel_copy.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
@@ -29,34 +27,34 @@ std::optional<BgraPixel> ParseHexColour(std::string_view text) {
 
 }  // namespace
 
-int RunPaste(std::span<char* const> words) {
-    static constexpr std::array<std::string_view, 2> kOptions{"--transparent", "--from"};
-    std::string problem;
-    const auto args = ParseArguments(words, kOptions, problem);
-    if (!args) return UsageError("paste", problem);
-    if (args->help) {
-        PrintHelp("paste");
-        return kExitOk;
-    }
-    if (args->positional.size() != 5) return UsageError("paste", "expected SRC, DST, OUT, X and Y");
-    const std::string& srcPath = args->positional[0];
-    const std::string& dstPath = args->positional[1];
-    const std::string& out = args->positional[2];
-    const auto x = ParseInt(args->positional[3]);
-    const auto y = ParseInt(args->positional[4]);
+int RunPaste(const Arguments& args) {
+    const std::string& srcPath = args.operands[0];
+    const std::string& dstPath = args.operands[1];
+    const std::string& out = args.operands[2];
+    const auto x = ParseInt(args.operands[3]);
+    const auto y = ParseInt(args.operands[4]);
     if (!x || !y) return UsageError("paste", "X and Y must be whole numbers");
 
     std::optional<BgraPixel> transparent;
-    if (const auto found = args->options.find("--transparent"); found != args->options.end()) {
-        transparent = ParseHexColour(found->second);
+    if (const std::string* colour = args.Value("--transparent")) {
+        transparent = ParseHexColour(*colour);
         if (!transparent) return UsageError("paste", "--transparent needs a colour RRGGBB in hex");
     }
     std::optional<std::vector<int>> from;
-    if (const auto found = args->options.find("--from"); found != args->options.end()) {
-        from = ParseInts(found->second, 4);
-        if (!from)
+    if (const std::string* box = args.Value("--from")) {
+        from = ParseInts(*box, 4);
+        if (!from) {
             return UsageError("paste", "--from needs four whole numbers LEFT,RIGHT,ROW_A,ROW_B");
+        }
+        if ((*from)[0] > (*from)[1] || (*from)[2] > (*from)[3]) {
+            return UsageError("paste",
+                              "--from " + *box + ": LEFT must not exceed RIGHT, nor ROW_A ROW_B");
+        }
     }
+    if (srcPath == "-" && dstPath == "-") {
+        return UsageError("paste", "SRC and DST cannot both be standard input");
+    }
+    if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap source;
     if (const auto reason = ReadInputFile(srcPath, source)) return ReadError(srcPath, *reason);

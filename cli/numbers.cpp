@@ -1,5 +1,6 @@
 #include "cli/numbers.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -49,6 +50,13 @@ std::optional<std::vector<int>> ParseInts(std::string_view text, std::size_t cou
 
 std::optional<std::vector<double>> ParseDoubles(std::string_view text, std::size_t count) {
     return ParseList<double>(text, count, ParseDouble);
+}
+
+std::optional<char> ParseRescaleMode(std::string_view text) {
+    if (text.size() != 1) return std::nullopt;
+    const char mode = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (std::string_view("PWHF").find(mode) == std::string_view::npos) return std::nullopt;
+    return mode;
 }
 
 }  // namespace bmpfx::cli

@@ -13,5 +13,7 @@ std::optional<double> ParseDouble(std::string_view text);
 // A comma-separated list of exactly `count` ints or doubles.
 std::optional<std::vector<int>> ParseInts(std::string_view text, std::size_t count);
 std::optional<std::vector<double>> ParseDoubles(std::string_view text, std::size_t count);
+// A rescale mode P, W, H or F in either case, upper-cased.
+std::optional<char> ParseRescaleMode(std::string_view text);
 
 }  // namespace bmpfx::cli

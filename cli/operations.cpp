@@ -1,11 +1,15 @@
 #include "cli/operations.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
+#include "bitmap/pixel_copy.h"
+#include "bitmap/rescale.h"
 #include "bitmap/truncate.h"
 #include "cli/exit_codes.h"
+#include "cli/input_file.h"
 #include "cli/numbers.h"
 
 namespace bmpfx::cli {
@@ -16,11 +20,14 @@ using Run = std::function<std::optional<StepFailure>(Canvas&)>;
 // Builds the run of one operation from its argument, or sets the problem.
 using Maker = Run (*)(std::string_view argument, std::string& problem);
 
+enum Family { kGeometric, kTone, kQuantize, kFilter };
+
 struct OperationInfo {
     std::string_view name;
     std::string_view argument;  // empty for an operation without one
     std::string_view help;
     Maker make;
+    Family family;
 };
 
 // Sizes the program will build; far beyond them memory runs out first.
@@ -54,6 +61,16 @@ Run DoubleOperation(std::string_view argument, std::string& problem) {
     return InPlace([v = *value](Canvas& c) { (c.*Operation)(v); });
 }
 
+// noise: an amount of 0 or more.
+Run MakeNoise(std::string_view argument, std::string& problem) {
+    const auto amount = ParseDouble(argument);
+    if (!amount || *amount < 0) {
+        return Fail(problem,
+                    "the amount must be a number of 0 or more, not " + std::string(argument));
+    }
+    return InPlace([v = *amount](Canvas& c) { c.AddNoise(v); });
+}
+
 // A quantizer: bits per channel, 1 to 8.
 template <void (Canvas::*Operation)(int)>
 Run BitsOperation(std::string_view argument, std::string& problem) {
@@ -64,11 +81,14 @@ Run BitsOperation(std::string_view argument, std::string& problem) {
     return InPlace([n = *bits](Canvas& c) { (c.*Operation)(n); });
 }
 
-// A convolution: the kernel type, any integer (below 2 leaves the image as it is).
+// A convolution: the kernel type, 2 to 5. The toolkit leaves the image as it
+// is below 2 and uses the last kernel above 5; the program asks for one of the four.
 template <void (Canvas::*Operation)(int)>
 Run KernelOperation(std::string_view argument, std::string& problem) {
     const auto kernel = ParseInt(argument);
-    if (!kernel) return Fail(problem, "not a kernel type: " + std::string(argument));
+    if (!kernel || *kernel < 2 || *kernel > 5) {
+        return Fail(problem, "the kernel must be 2, 3, 4 or 5, not " + std::string(argument));
+    }
     return InPlace([k = *kernel](Canvas& c) { (c.*Operation)(k); });
 }
 
@@ -97,9 +117,10 @@ Run MakeSample(std::string_view argument, std::string& problem) {
         mode = Gaussian;
     else
         mode = ParseInt(argument);
-    if (!mode) {
-        return Fail(problem, "sampling mode must be nearest, bilinear, gaussian or a number, not " +
-                                 std::string(argument));
+    if (!mode || *mode < Nearest || *mode > Gaussian) {
+        return Fail(problem,
+                    "the sampling mode must be nearest, bilinear, gaussian, 0, 1 or 2, not " +
+                        std::string(argument));
     }
     return InPlace([m = *mode](Canvas& c) { c.SetSampleMode(m); });
 }
@@ -111,7 +132,10 @@ Run MakeIsolate(std::string_view argument, std::string& problem) {
         if (argument == kNames[i]) channel = i;
     }
     if (!channel) channel = ParseInt(argument);
-    if (!channel) return Fail(problem, "not a channel: " + std::string(argument));
+    if (!channel || *channel < 0 || *channel > 3) {
+        return Fail(problem, "the channel must be red, green, blue, alpha or 0 to 3, not " +
+                                 std::string(argument));
+    }
     return InPlace([ch = *channel](Canvas& c) { c.IsolateChannel(ch); });
 }
 
@@ -197,37 +221,157 @@ Run MakeCrop(std::string_view argument, std::string& problem) {
     };
 }
 
-constexpr std::array<OperationInfo, 19> kOperations{{
-    {"noise", "AMOUNT", "add random colour noise scaled by AMOUNT",
-     DoubleOperation<&Canvas::AddNoise>},
+// The canvas as a bitmap for the bitmap layer's operations, and back. The
+// canvas keeps its sampling mode.
+Bitmap TakeBitmap(Canvas& c) {
+    Bitmap bitmap = std::move(c.bitmap);
+    if (bitmap.Width() != c.width || bitmap.Height() != c.height) bitmap.SetSize(c.width, c.height);
+    for (std::size_t i = 0; i < c.pixels.size() && i < bitmap.pixels.size(); ++i) {
+        const Rgba p = c.pixels[i];
+        bitmap.pixels[i] = BgraPixel{p.b, p.g, p.r, p.a};
+    }
+    return bitmap;
+}
+
+void PutBitmap(Canvas& c, Bitmap&& bitmap) {
+    const int mode = c.sampleMode;
+    c = Canvas(std::move(bitmap));
+    c.sampleMode = mode;
+}
+
+Run MakeRescale(std::string_view argument, std::string& problem) {
+    const std::size_t comma = argument.find(',');
+    const std::string_view mode = argument.substr(0, comma);
+    const auto n =
+        comma == std::string_view::npos ? std::nullopt : ParseInt(argument.substr(comma + 1));
+    if (!ParseRescaleMode(mode) || !n || *n < 1) {
+        return Fail(problem,
+                    "rescale needs MODE,N with MODE P, W, H or F and N of 1 or more, not " +
+                        std::string(argument));
+    }
+    return [m = *ParseRescaleMode(mode), n = *n](Canvas& c) -> std::optional<StepFailure> {
+        const auto size = RescaledSize(c.width, c.height, m, n);
+        if (!size || static_cast<long long>(size->first) * size->second > kMaxCanvasPixels) {
+            return StepFailure{kExitUsage, "rescale: the rescaled image would be too large"};
+        }
+        Bitmap bitmap = TakeBitmap(c);
+        if (!Rescale(bitmap, m, n)) {
+            return StepFailure{kExitFileError, "rescale: not enough memory to rescale the image"};
+        }
+        PutBitmap(c, std::move(bitmap));
+        return std::nullopt;
+    };
+}
+
+Run MakePaste(std::string_view argument, std::string& problem) {
+    // SRC may hold commas of its own: X and Y are the last two fields.
+    const std::size_t second = argument.rfind(',');
+    const std::size_t first = second == std::string_view::npos || second == 0
+                                  ? std::string_view::npos
+                                  : argument.rfind(',', second - 1);
+    if (first == std::string_view::npos || first == 0) {
+        return Fail(problem, "paste needs SRC,X,Y, not " + std::string(argument));
+    }
+    const auto x = ParseInt(argument.substr(first + 1, second - first - 1));
+    const auto y = ParseInt(argument.substr(second + 1));
+    if (!x || !y) return Fail(problem, "X and Y must be whole numbers in " + std::string(argument));
+    return [source = std::string(argument.substr(0, first)), x = *x,
+            y = *y](Canvas& c) -> std::optional<StepFailure> {
+        Bitmap pasted;
+        if (const auto reason = ReadInputFile(source, pasted)) {
+            return StepFailure{kExitFileError, "paste: cannot read " + source + ": " + *reason};
+        }
+        Bitmap bitmap = TakeBitmap(c);
+        CopyPixelRange(pasted, 0, pasted.Width() - 1, 0, pasted.Height() - 1, bitmap, x, y);
+        PutBitmap(c, std::move(bitmap));
+        return std::nullopt;
+    };
+}
+
+constexpr std::array<OperationInfo, 21> kOperations{{
+    {"sample", "M",
+     "sampling of the next geometric operation: nearest (the default),\n"
+     "bilinear or gaussian (or 0 to 2); each operation that makes a new image\n"
+     "(distort, resize, rotate, trim, crop, mosaic) samples nearest again",
+     MakeSample, kGeometric},
     {"distort", "MODE", "0 sine wave, 1 polar into a square, 2 polar into the same size",
-     MakeDistort},
-    {"sample", "M", "sampling of later geometric operations: nearest, bilinear, gaussian",
-     MakeSample},
-    {"brightness", "F", "scale every channel by F", DoubleOperation<&Canvas::AdjustBrightness>},
-    {"contrast", "A", "blend with mid grey: 0 grey, 1 unchanged, above 1 more contrast",
-     DoubleOperation<&Canvas::AdjustContrast>},
+     MakeDistort, kGeometric},
+    {"resize", "SX,SY", "scale by SX horizontally and SY vertically", MakeResize, kGeometric},
+    {"rescale", "MODE,N", "as the rescale command: bilinear, MODE P, W, H or F, N of 1 or more",
+     MakeRescale, kGeometric},
+    {"rotate", "DEG", "turn by DEG degrees (counter-clockwise) and trim", MakeRotate, kGeometric},
+    {"trim", "",
+     "cut away opaque white borders; a 24-bit file has alpha 0, so its\n"
+     "white is not opaque and trim keeps it",
+     MakeTrim, kGeometric},
+    {"crop", "X,Y,W,H", "keep the W x H rectangle at (X, Y)", MakeCrop, kGeometric},
+    {"paste", "SRC,X,Y", "copy the image in file SRC in, its top-left corner at (X, Y)", MakePaste,
+     kGeometric},
+    {"brightness", "F", "scale every channel by F", DoubleOperation<&Canvas::AdjustBrightness>,
+     kTone},
+    {"contrast", "A",
+     "blend with grey 123 (alpha 255): 0 grey, 1 unchanged, above 1 more\n"
+     "contrast",
+     DoubleOperation<&Canvas::AdjustContrast>, kTone},
     {"saturation", "A", "blend with the pixel's grey: 0 grey, 1 unchanged",
-     DoubleOperation<&Canvas::AdjustSaturation>},
-    {"isolate", "C", "keep one channel: red, green, blue, alpha (or 0 to 3)", MakeIsolate},
+     DoubleOperation<&Canvas::AdjustSaturation>, kTone},
+    {"isolate", "C", "keep one channel: red, green, blue, alpha (or 0 to 3)", MakeIsolate, kTone},
+    {"noise", "AMOUNT", "add random colour noise scaled by AMOUNT (0 or more)", MakeNoise, kTone},
     {"posterize", "N", "reduce red, green and blue to N bits (1 to 8)",
-     BitsOperation<&Canvas::Posterize>},
+     BitsOperation<&Canvas::Posterize>, kQuantize},
     {"noise-dither", "N", "mix with noise, then reduce to N bits",
-     BitsOperation<&Canvas::NoiseDither>},
+     BitsOperation<&Canvas::NoiseDither>, kQuantize},
     {"ordered-dither", "N", "reduce to N bits with a 4 x 4 threshold matrix",
-     BitsOperation<&Canvas::OrderedDither>},
+     BitsOperation<&Canvas::OrderedDither>, kQuantize},
     {"floyd-steinberg", "N", "reduce to N bits with error diffusion",
-     BitsOperation<&Canvas::FloydSteinbergDither>},
+     BitsOperation<&Canvas::FloydSteinbergDither>, kQuantize},
     {"blur", "K", "blur with kernel K: 2 box, 3 gauss 3 x 3, 4 centre 4 x 4, 5 binomial 5 x 5",
-     KernelOperation<&Canvas::Blur>},
-    {"sharpen", "K", "sharpen against the blur with kernel K", KernelOperation<&Canvas::Sharpen>},
-    {"edges", "", "Laplacian edge detection", MakeEdges},
-    {"mosaic", "A", "diamond cells of size A showing single channels", MakeMosaic},
-    {"resize", "SX,SY", "scale by SX horizontally and SY vertically", MakeResize},
-    {"rotate", "DEG", "turn by DEG degrees (counter-clockwise) and trim", MakeRotate},
-    {"trim", "", "cut away opaque white borders", MakeTrim},
-    {"crop", "X,Y,W,H", "keep the W x H rectangle at (X, Y)", MakeCrop},
+     KernelOperation<&Canvas::Blur>, kFilter},
+    {"sharpen", "K", "sharpen against the blur with kernel K (2 to 5)",
+     KernelOperation<&Canvas::Sharpen>, kFilter},
+    {"edges", "", "Laplacian edge detection", MakeEdges, kFilter},
+    {"mosaic", "A", "diamond cells of size A (1 or more) showing single channels", MakeMosaic,
+     kFilter},
 }};
+
+constexpr std::array<std::string_view, 4> kFamilyTitles{
+    "Geometry (each makes a new image):", "Tone:",
+    "Quantizing (to 1 to 8 bits per channel; at 1 bit the dithers come out brighter\n"
+    "than the image):",
+    "Filters:"};
+
+// Edits (insertions, deletions, substitutions) between two words.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "unknown operation: blurr (did you mean blur?)" when a name is close.
+std::string UnknownOperation(std::string_view name) {
+    std::string text = "unknown operation: " + std::string(name);
+    std::string_view nearest;
+    std::size_t best = 3;  // two edits at most
+    for (const OperationInfo& op : kOperations) {
+        const std::size_t distance = EditDistance(name, op.name);
+        if (distance < best) {
+            best = distance;
+            nearest = op.name;
+        }
+    }
+    if (!nearest.empty()) text += " (did you mean " + std::string(nearest) + "?)";
+    return text;
+}
 
 }  // namespace
 
@@ -253,16 +397,37 @@ std::optional<Step> ParseOperation(std::string_view word, std::string& problem) 
         }
         return Step{std::string(word), std::move(run)};
     }
-    problem = "unknown operation: " + std::string(word);
+    problem = UnknownOperation(name);
     return std::nullopt;
 }
 
+std::optional<std::vector<Step>> ParseOperations(std::span<const std::string> words,
+                                                 std::string& problem) {
+    std::vector<Step> steps;
+    for (const std::string& word : words) {
+        auto step = ParseOperation(word, problem);
+        if (!step) return std::nullopt;
+        steps.push_back(std::move(*step));
+    }
+    return steps;
+}
+
 void PrintOperationHelp() {
-    for (const OperationInfo& op : kOperations) {
-        std::string left(op.name);
-        if (!op.argument.empty()) left.append("=").append(op.argument);
-        std::printf("  %-22s %.*s\n", left.c_str(), static_cast<int>(op.help.size()),
-                    op.help.data());
+    std::printf("\nOperations, run in the order given:\n");
+    for (std::size_t family = 0; family < kFamilyTitles.size(); ++family) {
+        std::printf("\n%.*s\n", static_cast<int>(kFamilyTitles[family].size()),
+                    kFamilyTitles[family].data());
+        for (const OperationInfo& op : kOperations) {
+            if (op.family != static_cast<Family>(family)) continue;
+            std::string left(op.name);
+            if (!op.argument.empty()) left.append("=").append(op.argument);
+            // Continuation lines of a help text line up under its first.
+            std::string help(op.help);
+            for (std::size_t at = help.find('\n'); at != std::string::npos;
+                 at = help.find('\n', at + 1))
+                help.insert(at + 1, 25, ' ');
+            std::printf("  %-22s %s\n", left.c_str(), help.c_str());
+        }
     }
 }
 

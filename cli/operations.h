@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct Step {
 
 // Parses one word; on failure gives nothing and sets `problem`.
 std::optional<Step> ParseOperation(std::string_view word, std::string& problem);
+// Parses every word, or gives the first problem.
+std::optional<std::vector<Step>> ParseOperations(std::span<const std::string> words,
+                                                 std::string& problem);
 
 // The table of operations, for `bmpfx apply --help`.
 void PrintOperationHelp();

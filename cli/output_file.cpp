@@ -13,42 +13,31 @@
 #include <cstring>
 #include <random>
 
+#include "cli/interrupts.h"
 #include "cli/system_error.h"
 
 namespace bmpfx::cli {
 namespace {
 
-// Holds back the signals that would end the program while a file is being
-// put in place; they are delivered when the object goes.
-class DeferTerminationSignals {
-  public:
-    DeferTerminationSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGHUP);
-        sigprocmask(SIG_BLOCK, &set, &previous_);
-    }
-    ~DeferTerminationSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    DeferTerminationSignals(const DeferTerminationSignals&) = delete;
-    DeferTerminationSignals& operator=(const DeferTerminationSignals&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
 // Removes the file when the object goes, unless it has been put in place.
+// A signal that ends the program removes it too.
 class TemporaryFile {
   public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {
+        RegisterTemporaryFile(path_.c_str());
+    }
     ~TemporaryFile() {
+        ForgetTemporaryFile();
         if (!path_.empty()) ::unlink(path_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& path() const { return path_; }
-    void Keep() { path_.clear(); }
+    // Called with the signals held, once the file is in place.
+    void Keep() {
+        ForgetTemporaryFile();
+        path_.clear();
+    }
 
   private:
     std::string path_;
@@ -120,7 +109,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 // The file must be as long as its header says and be on the disk.
-std::optional<std::string> CheckAndFlush(const std::string& path) {
+std::optional<std::string> CheckAndFlush(const std::string& path, bool flush) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return SystemErrorText(errno);
     struct stat st {};
@@ -129,22 +118,16 @@ std::optional<std::string> CheckAndFlush(const std::string& path) {
         ::fstat(fd, &st) == 0 && ::pread(fd, head.data(), head.size(), 0) == 6 &&
         static_cast<std::uint32_t>(st.st_size) ==
             (head[2] | head[3] << 8 | head[4] << 16 | static_cast<std::uint32_t>(head[5]) << 24);
-    const int flushError = ::fsync(fd) == 0 ? 0 : errno;
+    const int flushError = !flush || ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
     if (!complete) return std::string("the file could not be written completely");
     if (flushError != 0) return SystemErrorText(flushError);
     return std::nullopt;
 }
 
-std::optional<std::string> CopyInto(const std::string& from, const std::string& to) {
+std::optional<std::string> CopyInto(const std::string& from, int out) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return SystemErrorText(errno);
-    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return SystemErrorText(error);
-    }
     std::array<std::uint8_t, 1 << 16> buffer;
     std::optional<std::string> failure;
     while (!failure) {
@@ -157,25 +140,67 @@ std::optional<std::string> CopyInto(const std::string& from, const std::string& 
         }
     }
     ::close(in);
+    return failure;
+}
+
+std::optional<std::string> CopyInto(const std::string& from, const std::string& to) {
+    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) return SystemErrorText(errno);
+    auto failure = CopyInto(from, out);
     if (::close(out) != 0 && !failure) failure = SystemErrorText(errno);
     return failure;
 }
 
+// Follows a chain of symbolic links to the path that is finally written: a
+// relative target is taken from the link's folder, and a dangling link gives
+// the path of the file to create.
+std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            reason = length < 0 ? SystemErrorText(errno) : "the link changed while it was read";
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    reason = SystemErrorText(ELOOP);
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> OutputProblem(const std::string& out) {
+    if (out == "-" && ::isatty(STDOUT_FILENO)) {
+        return std::string("standard output is a terminal; redirect it to a file or a pipe");
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> WriteOutputFile(const std::string& out,
                                            const std::function<bool(const char* path)>& produce) {
-    struct stat target {};
-    const bool exists = ::stat(out.c_str(), &target) == 0;
-    if (!exists && errno != ENOENT) return SystemErrorText(errno);
-    if (exists && S_ISDIR(target.st_mode)) return std::string("is a folder");
-    // Devices and pipes are written in place: renaming over /dev/null as root
-    // would replace the device.
-    const bool inPlace = exists && !S_ISREG(target.st_mode);
-
-    const DeferTerminationSignals deferSignals;
+    if (auto problem = OutputProblem(out)) return problem;
+    const bool toStandardOutput = out == "-";
     std::string reason;
-    const auto name = ReserveName(inPlace ? TemporaryFolder() : FolderOf(out), NameOf(out), reason);
+    const auto resolved =
+        toStandardOutput ? std::optional<std::string>(out) : FollowLinks(out, reason);
+    if (!resolved) return reason;
+    const std::string& path = *resolved;
+
+    struct stat target {};
+    const bool exists = !toStandardOutput && ::stat(path.c_str(), &target) == 0;
+    if (!toStandardOutput && !exists && errno != ENOENT) return SystemErrorText(errno);
+    if (exists && S_ISDIR(target.st_mode)) return std::string("is a folder");
+    // Standard output, devices and pipes are written in place: renaming over
+    // /dev/null as root would replace the device.
+    const bool inPlace = toStandardOutput || (exists && !S_ISREG(target.st_mode));
+
+    const auto name =
+        ReserveName(inPlace ? TemporaryFolder() : FolderOf(path),
+                    toStandardOutput ? std::string("bmpfx-stdout") : NameOf(path), reason);
     if (!name) return reason;
     TemporaryFile temporary(*name);
 
@@ -183,12 +208,14 @@ std::optional<std::string> WriteOutputFile(const std::string& out,
     if (!produce(temporary.path().c_str())) {
         return errno != 0 ? SystemErrorText(errno) : std::string("the file could not be written");
     }
-    if (auto failure = CheckAndFlush(temporary.path())) return failure;
+    if (auto failure = CheckAndFlush(temporary.path(), !toStandardOutput)) return failure;
 
-    if (inPlace) return CopyInto(temporary.path(), out);
+    if (toStandardOutput) return CopyInto(temporary.path(), STDOUT_FILENO);
+    if (inPlace) return CopyInto(temporary.path(), path);
+    const HoldTerminationSignals hold;
     // A replaced file keeps its permissions.
     if (exists) ::chmod(temporary.path().c_str(), target.st_mode & 07777);
-    if (::rename(temporary.path().c_str(), out.c_str()) != 0) return SystemErrorText(errno);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0) return SystemErrorText(errno);
     temporary.Keep();
     return std::nullopt;
 }

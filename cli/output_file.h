@@ -8,13 +8,19 @@
 
 namespace bmpfx::cli {
 
+// Why `out` cannot be an output before any work is done: "-" when standard
+// output is a terminal.
+std::optional<std::string> OutputProblem(const std::string& out);
+
 // Has `produce` write the file at a temporary path, checks that the file is
 // complete, flushes it to disk and renames it over `out`: `out` then holds
-// either its old content or the new file, never part of one. When `out`
-// exists and is not a regular file (a device such as /dev/stdout, a pipe),
-// the finished file is copied into it instead, and nothing is ever renamed
-// over it. SIGINT, SIGTERM and SIGHUP wait until the file is in place and the
-// temporary file is gone.
+// either its old content or the new file, never part of one. A symbolic link
+// is followed to its final target, which is the file replaced (or created,
+// for a dangling link); the temporary file goes beside it and the link
+// stays. When the target is not a regular file (a device such as /dev/null,
+// a pipe), and for "-" (standard output), the finished file is copied into it
+// instead. A termination signal removes the temporary file; one that comes
+// during the rename takes effect right after it.
 //
 // Gives the reason when `out` cannot be written; the temporary file is removed
 // on every path.

@@ -50,12 +50,24 @@ TEST_F(CliTest, HelpForTheProgramAndEachCommand) {
                                                {"apply", "--help"},
                                                {"rescale", "--help"},
                                                {"info", "--help"},
-                                               {"paste", "--help"}}) {
+                                               {"paste", "--help"},
+                                               {"batch", "--help"},
+                                               {"help", "info"}}) {
         const ProgramResult run = RunBmpfx(args);
         EXPECT_EQ(run.exitCode, 0) << args[0];
         EXPECT_TRUE(Contains(run.out, "usage: bmpfx")) << run.out;
     }
-    EXPECT_TRUE(Contains(RunBmpfx({"apply", "--help"}).out, "floyd-steinberg=N"));
+    const std::string apply = RunBmpfx({"apply", "--help"}).out;
+    for (const char* part : {"floyd-steinberg=N", "rescale=MODE,N", "paste=SRC,X,Y", "grey 123",
+                             "nearest (the default)", "nearest again", "trim keeps it", "brighter",
+                             "not\nIN's depth"}) {
+        EXPECT_TRUE(Contains(apply, part)) << part;
+    }
+    const std::string program = RunBmpfx({"--help"}).out;
+    for (const char* name :
+         {"fun", "noise", "convert", "apply", "rescale", "paste", "info", "batch", "help"}) {
+        EXPECT_TRUE(Contains(program, "\n  " + std::string(name) + " ")) << name;
+    }
 }
 
 TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
@@ -67,13 +79,27 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
     const Case cases[] = {
         {{}, "no command"},
         {{"frobnicate"}, "unknown command: frobnicate"},
-        {{"fun", input, out}, "expected 3 arguments"},
+        {{"help", "bogus"}, "no such command: bogus"},
+        {{"fun", input, out}, "expected IN, OUT and MODE, got 2 operands"},
         {{"fun", input, out, "3"}, "MODE must be 0, 1 or 2"},
         {{"fun", input, out, "one"}, "MODE must be 0, 1 or 2"},
         {{"convert", "--depth", "2", input, out}, "--depth must be"},
         {{"convert", "--colour", "2", input, out}, "unknown option: --colour"},
+        {{"apply", "-v", input, out, "edges"}, "unknown option: -v"},
+        {{"convert", "--depth=8", "--allow-truncated=yes", input, out}, "takes no value"},
         {{"apply", input, out, "sparkle"}, "unknown operation: sparkle"},
-        {{"apply", input, out, "noise=loud"}, "not a number"},
+        {{"apply", input, out, "blurr=3"}, "unknown operation: blurr (did you mean blur?)"},
+        {{"apply", input, out, "noise=-5"}, "0 or more, not -5"},
+        {{"apply", input, out, "brightness=nan"}, "not a number"},
+        {{"apply", input, out, "rotate=inf"}, "not an angle"},
+        {{"apply", input, out, "sample=7"}, "nearest, bilinear, gaussian, 0, 1 or 2, not 7"},
+        {{"apply", input, out, "isolate=9"}, "red, green, blue, alpha or 0 to 3, not 9"},
+        {{"apply", input, out, "blur=9"}, "kernel must be 2, 3, 4 or 5, not 9"},
+        {{"apply", input, out, "sharpen=-1"}, "kernel must be 2, 3, 4 or 5, not -1"},
+        {{"apply", input, out, "rescale=P,0"}, "N of 1 or more, not P,0"},
+        {{"apply", input, out, "rescale=Q,5"}, "MODE P, W, H or F"},
+        {{"apply", input, out, "paste=a.bmp,1"}, "paste needs SRC,X,Y"},
+        {{"apply", input, out, "noise=loud"}, "0 or more, not loud"},
         {{"apply", input, out, "noise"}, "noise needs a value"},
         {{"apply", input, out, "edges=1"}, "edges takes no value"},
         {{"apply", input, out, "distort=3"}, "mode must be 0, 1 or 2"},
@@ -86,6 +112,14 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
         {{"apply", input, out, "sample=cubic"}, "sampling mode"},
         {{"rescale", input, out, "Q", "50"}, "MODE must be P, W, H or F"},
         {{"rescale", input, out, "P", "half"}, "N must be a whole number"},
+        {{"rescale", input, out, "P", "0"}, "of 1 or more, not 0"},
+        {{"rescale", input, out, "W", "-3"}, "of 1 or more, not -3"},
+        {{"paste", input, input, out, "0", "0", "--from", "3,1,0,1"}, "LEFT must not exceed RIGHT"},
+        {{"paste", input, input, out, "0", "0", "--from", "0,1,3,1"}, "nor ROW_A ROW_B"},
+        {{"batch", "edges", "--", input}, "--out-dir DIR is needed"},
+        {{"batch", "--out-dir", dir.path(), "edges"}, "no input files"},
+        {{"batch", "--out-dir", dir.path(), "-j", "0", "edges", "--", input}, "-j must be"},
+        {{"batch", "--out-dir", dir.path(), "edges", "--", input}, "would replace it"},
         {{"paste", input, input, out, "0"}, "expected SRC, DST, OUT, X and Y"},
         {{"paste", input, input, out, "0", "0", "--transparent", "red"}, "RRGGBB"},
     };
@@ -302,6 +336,33 @@ TEST_F(CliTest, InfoPrintsTheHeaderFields) {
     EXPECT_TRUE(Contains(missing.err, "no such file or directory"));
 }
 
+TEST_F(CliTest, InfoExitsWith1ForWhatCannotBeRead) {
+    const std::string text = dir.File("notes.txt");
+    WriteFileBytes(text, {'h', 'e', 'l', 'l', 'o'});
+    const ProgramResult onText = RunBmpfx({"info", text});
+    EXPECT_EQ(onText.exitCode, 1);
+    EXPECT_TRUE(Contains(onText.out, "bfType: 25960\n")) << "the fields found are still shown";
+    EXPECT_TRUE(Contains(onText.out, "readable: no (not a BMP file)")) << onText.out;
+    EXPECT_EQ(RunBmpfx({"info", dir.path()}).exitCode, 1);
+
+    const ProgramResult several = RunBmpfx({"info", input, text, dir.path()});
+    EXPECT_EQ(several.exitCode, 1);
+    EXPECT_EQ(several.out,
+              input + ": 6 x 4, 24 bits, Windows (40 bytes) header, compression none, readable\n" +
+                  text + ": not a BMP file\n" + dir.path() + ": is a folder\n");
+    EXPECT_EQ(RunBmpfx({"info", input, input}).exitCode, 0);
+
+    const ProgramResult json = RunBmpfx({"info", "--json", input, dir.path()});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_TRUE(Contains(json.out, "{\"file\":\"" + input + "\",\"bfType\":19778,")) << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"biWidth\":6,")) << json.out;
+    EXPECT_TRUE(Contains(json.out,
+                         "\"header\":\"Windows (40 "
+                         "bytes)\",\"compression\":\"none\",\"readable\":true,\"reason\":null}\n"));
+    EXPECT_TRUE(Contains(json.out, "{\"file\":\"" + dir.path() +
+                                       "\",\"readable\":false,\"reason\":\"is a folder\"}\n"));
+}
+
 TEST_F(CliTest, RescaleAndPaste) {
     const std::string half = dir.File("half.bmp");
     ASSERT_EQ(RunBmpfx({"rescale", input, half, "p", "50"}).exitCode, 0);
@@ -311,7 +372,7 @@ TEST_F(CliTest, RescaleAndPaste) {
 
     const std::string pasted = dir.File("pasted.bmp");
     const ProgramResult run =
-        RunBmpfx({"paste", half, input, pasted, "-1", "2", "--from", "0,2,1,0"});
+        RunBmpfx({"paste", half, input, pasted, "-1", "2", "--from", "0,2,0,1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     Bitmap result = Load(pasted);
     Bitmap original = Load(input);

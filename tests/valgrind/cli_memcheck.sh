@@ -32,7 +32,7 @@ check 0 convert --depth 8 "$small" "$work/eight.bmp"
 check 0 convert --depth 16 "$work/eight.bmp" "$work/sixteen.bmp"
 check 1 convert "$work/missing.bmp" "$work/never.bmp"
 check 0 apply --depth 4 "$small" "$work/chain.bmp" noise=0.3 distort=2 sample=bilinear brightness=1.2 \
-  contrast=1.1 saturation=0.8 isolate=7 posterize=5 noise-dither=6 ordered-dither=4 floyd-steinberg=3 \
+  contrast=1.1 saturation=0.8 isolate=3 posterize=5 noise-dither=6 ordered-dither=4 floyd-steinberg=3 \
   blur=5 sharpen=3 edges mosaic=3 resize=1.5,0.8 rotate=25 trim crop=1,1,5,5
 check 2 apply "$small" "$work/never.bmp" sparkle
 check 0 rescale "$small" "$work/rescaled.bmp" W 40

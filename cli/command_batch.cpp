@@ -1,0 +1,315 @@
+// batch: an apply chain over many files, several at once. Each file runs in a
+// child process of this program (`bmpfx apply`), so every output equals the
+// one a fresh `apply` gives, the noise effects' unseeded draws included, and
+// a failing file cannot take the others down.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/depth_option.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupts.h"
+#include "cli/numbers.h"
+#include "cli/operations.h"
+#include "cli/system_error.h"
+#include "cli/usage.h"
+
+extern char** environ;
+
+namespace bmpfx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The most files run at once; each is a process of its own.
+constexpr int kMaxWorkers = 256;
+
+std::string FileNameOf(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+// Reads a --files-from list: one path per line, empty lines skipped.
+bool ReadList(const std::string& from, std::vector<std::string>& paths, std::string& reason) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (from != "-") {
+        file.open(from);
+        if (!file) {
+            reason = SystemErrorText(errno);
+            return false;
+        }
+        in = &file;
+    }
+    std::string line;
+    while (std::getline(*in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) paths.push_back(line);
+    }
+    if (in->bad()) {
+        reason = "the list could not be read";
+        return false;
+    }
+    return true;
+}
+
+// One file's run: the child process and where its messages arrive.
+struct Running {
+    std::size_t index;
+    int messages;  // read end of the child's standard error
+};
+
+// The environment of a child: ours, with the per-image thread count set.
+std::vector<std::string> ChildEnvironment(int threads) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::string_view(*variable).starts_with("BMPFX_THREADS=")) continue;
+        variables.emplace_back(*variable);
+    }
+    variables.push_back("BMPFX_THREADS=" + std::to_string(threads));
+    return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words)
+        pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts `bmpfx apply` for one file, its standard error into a pipe.
+std::optional<std::pair<pid_t, int>> Start(std::vector<std::string> args,
+                                           std::vector<std::string>& environment,
+                                           std::string& reason) {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        reason = SystemErrorText(errno);
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    const std::vector<char*> argv = Pointers(args);
+    const std::vector<char*> envp = Pointers(environment);
+    pid_t pid = -1;
+    const int error =
+        posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (error != 0) {
+        ::close(pipeEnds[0]);
+        reason = SystemErrorText(error);
+        return std::nullopt;
+    }
+    RegisterChild(pid);
+    return std::pair{pid, pipeEnds[0]};
+}
+
+std::string ReadMessages(int fd) {
+    std::string text;
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+// A child's reason, without the program's prefix and the usage line.
+std::string FailureReason(const std::string& messages, int status) {
+    std::string reason;
+    std::size_t start = 0;
+    while (start < messages.size()) {
+        std::size_t end = messages.find('\n', start);
+        if (end == std::string::npos) end = messages.size();
+        std::string_view line(messages.data() + start, end - start);
+        start = end + 1;
+        if (line.empty() || line.starts_with("usage: ")) continue;
+        if (line.starts_with("bmpfx: ")) line.remove_prefix(7);
+        if (!reason.empty()) reason += "; ";
+        reason += line;
+    }
+    if (WIFSIGNALED(status)) {
+        if (!reason.empty()) reason += "; ";
+        reason += "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    if (reason.empty()) reason = "failed with exit code " + std::to_string(WEXITSTATUS(status));
+    return reason;
+}
+
+class Progress {
+  public:
+    Progress(bool shown, std::size_t total)
+        : shown_(shown),
+          terminal_(::isatty(STDERR_FILENO) != 0),
+          total_(total),
+          start_(Clock::now()) {}
+    void Update(std::size_t done, std::size_t failed) {
+        if (!shown_) return;
+        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+        std::fprintf(stderr, "%s%zu/%zu done, %.1f files/s", terminal_ ? "\r" : "", done, total_,
+                     rate);
+        if (rate > 0 && done < total_) {
+            std::fprintf(stderr, ", %.0f s left", static_cast<double>(total_ - done) / rate);
+        }
+        std::fprintf(stderr, ", %zu failed%s", failed, terminal_ ? "\033[K" : "\n");
+        if (terminal_ && done == total_) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+    // A message on a line of its own, not into the progress line.
+    void Message(const std::string& text) {
+        std::fprintf(stderr, shown_ && terminal_ ? "\r\033[K%s\n" : "%s\n", text.c_str());
+    }
+
+  private:
+    bool shown_;
+    bool terminal_;
+    std::size_t total_;
+    Clock::time_point start_;
+};
+
+}  // namespace
+
+int RunBatch(const Arguments& args) {
+    const auto depth = DepthOption(args);
+    if (depth == 0) return UsageError("batch", "--depth must be 1, 4, 8, 16, 24 or 32");
+    const std::string* outDir = args.Value("--out-dir");
+    if (outDir == nullptr || outDir->empty()) return UsageError("batch", "--out-dir DIR is needed");
+    if (args.Has("--progress") && args.Has("--quiet")) {
+        return UsageError("batch", "--progress and --quiet cannot go together");
+    }
+    int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (const std::string* jobs = args.Value("-j")) {
+        const auto n = ParseInt(*jobs);
+        if (!n || *n < 1 || *n > kMaxWorkers) {
+            return UsageError("batch",
+                              "-j must be 1 to " + std::to_string(kMaxWorkers) + ", not " + *jobs);
+        }
+        workers = *n;
+    }
+
+    const std::size_t split = args.operandsBeforeSeparator.value_or(args.operands.size());
+    const std::vector<std::string> operations(
+        args.operands.begin(), args.operands.begin() + static_cast<std::ptrdiff_t>(split));
+    std::vector<std::string> inputs(args.operands.begin() + static_cast<std::ptrdiff_t>(split),
+                                    args.operands.end());
+    std::string problem;
+    if (!ParseOperations(operations, problem)) return UsageError("batch", problem);
+    if (const std::string* list = args.Value("--files-from")) {
+        std::string reason;
+        if (!ReadList(*list, inputs, reason)) return ReadError(*list, reason);
+    }
+    if (inputs.empty())
+        return UsageError("batch", "no input files: give them after -- or with --files-from");
+
+    // Every output name is known before any work starts.
+    std::vector<std::string> outputs;
+    std::map<std::string, const std::string*> byName;
+    for (const std::string& in : inputs) {
+        if (in == "-") return UsageError("batch", "- cannot be an input of batch");
+        const std::string name = FileNameOf(in);
+        if (name.empty() || name == "." || name == "..") {
+            return UsageError("batch", in + " does not name a file");
+        }
+        const auto [at, fresh] = byName.emplace(name, &in);
+        if (!fresh) {
+            return UsageError("batch", *at->second + " and " + in + " would both be written to " +
+                                           *outDir + "/" + name);
+        }
+        outputs.push_back(*outDir + "/" + name);
+        std::error_code error;
+        if (fs::weakly_canonical(outputs.back(), error) == fs::weakly_canonical(in, error) &&
+            !error) {
+            return UsageError("batch", "the output of " + in + " would replace it");
+        }
+    }
+    std::error_code error;
+    fs::create_directories(*outDir, error);
+    if (error) return WriteError(*outDir, SystemErrorText(error.value()));
+
+    std::vector<std::string> command{"bmpfx", "apply"};
+    if (depth) command.insert(command.end(), {"--depth", std::to_string(*depth)});
+    if (args.Has("--allow-truncated")) command.push_back("--allow-truncated");
+    command.push_back("--");
+
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> environment = ChildEnvironment(std::max(1, cores / workers));
+    const bool quiet = args.Has("--quiet");
+    Progress progress(!quiet && (args.Has("--progress") || ::isatty(STDERR_FILENO)), inputs.size());
+
+    std::map<pid_t, Running> running;
+    std::size_t next = 0;
+    std::size_t done = 0;
+    std::size_t failed = 0;
+    auto finish = [&](std::size_t index, const std::optional<std::string>& failure) {
+        ++done;
+        if (failure) {
+            ++failed;
+            progress.Message("bmpfx: " + inputs[index] + ": " + *failure);
+        }
+        progress.Update(done, failed);
+    };
+    while (done < inputs.size()) {
+        while (next < inputs.size() && running.size() < static_cast<std::size_t>(workers)) {
+            const std::size_t index = next++;
+            struct stat st {};
+            if (args.Has("--skip-existing") && ::lstat(outputs[index].c_str(), &st) == 0) {
+                finish(index, std::nullopt);
+                continue;
+            }
+            std::vector<std::string> childArgs = command;
+            childArgs.insert(childArgs.end(), {inputs[index], outputs[index]});
+            childArgs.insert(childArgs.end(), operations.begin(), operations.end());
+            std::string reason;
+            const auto child = Start(std::move(childArgs), environment, reason);
+            if (!child) {
+                finish(index, "cannot start: " + reason);
+                continue;
+            }
+            running.emplace(child->first, Running{index, child->second});
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, 0);
+        if (pid < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        const auto found = running.find(pid);
+        if (found == running.end()) continue;
+        ForgetChild(pid);
+        const std::string messages = ReadMessages(found->second.messages);
+        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == kExitOk;
+        finish(found->second.index,
+               ok ? std::nullopt : std::optional<std::string>(FailureReason(messages, status)));
+        running.erase(found);
+    }
+    if (failed > 0 && !quiet) {
+        std::fprintf(stderr, "bmpfx: %zu of %zu files failed\n", failed, inputs.size());
+    }
+    return failed > 0 ? kExitFileError : kExitOk;
+}
+
+}  // namespace bmpfx::cli

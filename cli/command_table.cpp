@@ -1,0 +1,188 @@
+// The table of the program's commands and the preamble they share.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/usage.h"
+
+namespace bmpfx::cli {
+namespace {
+
+constexpr std::array<std::string_view, 1> kDepth{"--depth"};
+constexpr std::array<std::string_view, 1> kAllowTruncated{"--allow-truncated"};
+constexpr std::array<std::string_view, 2> kPasteValues{"--transparent", "--from"};
+constexpr std::array<std::string_view, 1> kJson{"--json"};
+constexpr std::array<std::string_view, 4> kBatchValues{"--depth", "-j", "--out-dir",
+                                                       "--files-from"};
+constexpr std::array<std::string_view, 4> kBatchFlags{"--allow-truncated", "--skip-existing",
+                                                      "--progress", "--quiet"};
+
+const std::array<Command, 9> kCommands{{
+    {"fun",
+     "bmpfx fun IN OUT MODE",
+     "distort an image through the shared library's BMPFun",
+     "Distorts IN through the shared library's BMPFun and writes a 24-bit BMP file.\n"
+     "MODE 0 is a vertical sine wave (same size), 1 a polar mapping into a square\n"
+     "of side 2 x height + 1, 2 the polar mapping into the input's size.\n"
+     "An unreadable IN prints \"Error loading image: IN\" and exits with 255.\n",
+     {},
+     3,
+     3,
+     "IN, OUT and MODE",
+     RunFun},
+    {"noise",
+     "bmpfx noise IN OUT",
+     "add colour noise through the shared library's BMPNoise",
+     "Adds random colour noise to every pixel through the shared library's BMPNoise\n"
+     "and writes a 24-bit BMP file. The generator is never seeded, so a fresh run\n"
+     "gives the same result every time.\n"
+     "An unreadable IN prints \"Error loading image: IN\" and exits with 255.\n",
+     {},
+     2,
+     2,
+     "IN and OUT",
+     RunNoise},
+    {"convert",
+     "bmpfx convert [--depth D] [--allow-truncated] IN OUT",
+     "rewrite a BMP file, at another depth if asked",
+     "Reads IN and writes it again at IN's own depth, or at depth D (1, 4, 8, 16,\n"
+     "24 or 32) when given. Colours are reduced to the default palette at 1, 4 and\n"
+     "8 bits, and to 5-6-5 bits at 16 bits.\n",
+     {kDepth, kAllowTruncated},
+     2,
+     2,
+     "IN and OUT",
+     RunConvert},
+    {"apply",
+     "bmpfx apply [--depth D] [--allow-truncated] IN OUT OP...",
+     "run a chain of effects over an image",
+     "Loads IN, runs each OP in order and writes a D-bit file (24 by default, not\n"
+     "IN's depth).\n",
+     {kDepth, kAllowTruncated},
+     2,
+     kAnyNumber,
+     "IN, OUT and operations",
+     RunApply},
+    {"rescale",
+     "bmpfx rescale [--allow-truncated] IN OUT MODE N",
+     "resize a bitmap with bilinear interpolation",
+     "Rescales IN with bilinear interpolation and writes a 24-bit file. MODE, in\n"
+     "either case, and N (1 or more):\n"
+     "  P  N percent of both sides\n"
+     "  W  width N, height in proportion\n"
+     "  H  height N, width in proportion\n"
+     "  F  N on the longer side (W for a wide image, else H)\n"
+     "A side that would come out below 1 pixel is 1.\n",
+     {{}, kAllowTruncated},
+     4,
+     4,
+     "IN, OUT, MODE and N",
+     RunRescale},
+    {"paste",
+     "bmpfx paste [--allow-truncated] [--transparent RRGGBB] [--from LEFT,RIGHT,ROW_A,ROW_B] "
+     "SRC DST OUT X Y",
+     "copy one image, or a rectangle of it, into another",
+     "Copies SRC, or the rectangle of columns LEFT..RIGHT and rows ROW_A..ROW_B of\n"
+     "it (LEFT <= RIGHT, ROW_A <= ROW_B, counted from the top), into DST with its\n"
+     "top-left corner at (X, Y), clipped to both images, and writes the result at\n"
+     "DST's depth. X and Y may be negative. Pixels of the transparent colour (hex\n"
+     "red, green, blue) are skipped.\n",
+     {kPasteValues, kAllowTruncated},
+     5,
+     5,
+     "SRC, DST, OUT, X and Y",
+     RunPaste},
+    {"info",
+     "bmpfx info [--json] IN...",
+     "show the headers of BMP files and whether they read",
+     "For one file, prints its file and info headers, one field per line, and\n"
+     "whether the program can read it, or why not. For several files, prints one\n"
+     "line per file: name, size, depth, header, compression, and \"readable\" or\n"
+     "the reason. --json prints one JSON object per line, one per file.\n"
+     "Exits with 1 when any file cannot be read or is damaged, 0 otherwise.\n",
+     {{}, kJson},
+     1,
+     kAnyNumber,
+     "IN",
+     RunInfo},
+    {"batch",
+     "bmpfx batch [--depth D] [--allow-truncated] [-j N] [--skip-existing] "
+     "[--progress | --quiet] --out-dir DIR OP... [-- IN...] [--files-from FILE]",
+     "run an apply chain over many files at once",
+     "Runs the chain of apply operations OP... over every IN and writes\n"
+     "DIR/<file name of IN>, creating DIR when needed. Each output equals\n"
+     "`bmpfx apply IN DIR/NAME OP...` byte for byte, noise included.\n"
+     "  --                  ends the operations; the INs follow\n"
+     "  --files-from FILE   more INs, one path per line (- for standard input)\n"
+     "  -j N                N files at once (default: every core)\n"
+     "  --skip-existing     leave outputs that exist alone, to resume a batch\n"
+     "  --progress          done/total, files per second, time left and failures\n"
+     "                      on standard error (the default on a terminal)\n"
+     "  --quiet             only errors\n"
+     "Two INs with the same file name, or an output that would replace its input,\n"
+     "are usage errors. A file that fails is reported and the others go on; the\n"
+     "exit code is 1 when any failed.\n",
+     {kBatchValues, kBatchFlags},
+     0,
+     kAnyNumber,
+     "operations",
+     RunBatch},
+    {"help",
+     "bmpfx help [COMMAND]",
+     "show the help of the program or of one command",
+     "",
+     {},
+     0,
+     1,
+     "at most one COMMAND",
+     RunHelp},
+}};
+
+std::string CountProblem(const Command& command, std::size_t got) {
+    return "expected " + std::string(command.operands) + ", got " + std::to_string(got) +
+           (got == 1 ? " operand" : " operands");
+}
+
+}  // namespace
+
+std::span<const Command> Commands() {
+    return kCommands;
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+int RunCommand(const Command& command, std::span<char* const> words) {
+    std::string problem;
+    const auto args = ParseArguments(words, command.options, problem);
+    if (!args) return UsageError(command.name, problem);
+    if (args->help) {
+        PrintHelp(command.name);
+        return kExitOk;
+    }
+    const std::size_t count = args->operands.size();
+    if (count < command.minOperands || count > command.maxOperands) {
+        return UsageError(command.name, CountProblem(command, count));
+    }
+    return command.run(*args);
+}
+
+int RunHelp(const Arguments& args) {
+    if (args.operands.empty()) {
+        PrintHelp("");
+        return kExitOk;
+    }
+    if (FindCommand(args.operands[0]) == nullptr) {
+        return UsageError("help", "no such command: " + args.operands[0]);
+    }
+    PrintHelp(args.operands[0]);
+    return kExitOk;
+}
+
+}  // namespace bmpfx::cli

@@ -1,0 +1,35 @@
+// SIGINT, SIGTERM and SIGHUP end the program at once, whatever it is doing,
+// and leave no temporary file behind: the handler removes the output file
+// being written, stops the batch's workers, and then lets the signal end the
+// process with its default action, so a shell sees 128 + signal.
+#pragma once
+
+#include <sys/types.h>
+
+namespace bmpfx::cli {
+
+// Installs the handler, and has a reader that closes its end of a pipe give
+// a write error (EPIPE) rather than kill the program.
+void HandleTerminationSignals();
+
+// The temporary file the handler removes. The path must stay valid until it
+// is forgotten; only one is registered at a time.
+void RegisterTemporaryFile(const char* path);
+void ForgetTemporaryFile();
+
+// Child processes that the handler passes the signal on to.
+bool RegisterChild(pid_t pid);
+void ForgetChild(pid_t pid);
+
+// While one of these lives, a termination signal waits; it takes effect as
+// the object goes. Hold it only around the few calls that put a finished file
+// in place.
+class HoldTerminationSignals {
+  public:
+    HoldTerminationSignals();
+    ~HoldTerminationSignals();
+    HoldTerminationSignals(const HoldTerminationSignals&) = delete;
+    HoldTerminationSignals& operator=(const HoldTerminationSignals&) = delete;
+};
+
+}  // namespace bmpfx::cli
