@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "parallel/for_each_range.h"
+
 namespace bmpfx {
 namespace {
 
@@ -94,8 +96,13 @@ void Canvas::FillFromBitmap() {
     // The bitmap's fields are public: never read past its grid, even when
     // someone has left them out of step with it.
     const std::size_t count = std::min(pixels.size(), bitmap.pixels.size());
-    for (std::size_t i = 0; i < count; ++i)
-        pixels[i] = ToRgba(bitmap.pixels[i]);
+    const BgraPixel* from = bitmap.pixels.data();
+    Rgba* to = pixels.data();
+    ForEachRange(static_cast<std::int64_t>(count), 1,
+                 [from, to](std::int64_t begin, std::int64_t end) {
+                     for (std::int64_t i = begin; i < end; ++i)
+                         to[i] = ToRgba(from[i]);
+                 });
 }
 
 void Canvas::Release() {
@@ -118,9 +125,12 @@ bool Canvas::SaveAtDepth(const char* path, int depth) {
         bitmap.pixels.size() != pixels.size()) {
         return false;
     }
+    const Rgba* from = pixels.data();
     BgraPixel* to = bitmap.pixels.data();
-    for (const Rgba& p : pixels)
-        *to++ = ToBgra(p);
+    ForEachRange(pixelCount, 1, [from, to](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i)
+            to[i] = ToBgra(from[i]);
+    });
     if (!bitmap.SetBitDepth(depth)) return false;
     return bitmap.WriteToFile(path);
 }

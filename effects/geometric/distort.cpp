@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -28,11 +29,13 @@ Canvas SineWave(const Canvas& source) {
         shift[static_cast<std::size_t>(j)] = amplitude * std::sin(phase);
     }
     Canvas result(w, h);
-    for (int k = 0; k < h; ++k) {
-        Rgba* row = &result.At(0, k);
-        for (int j = 0; j < w; ++j)
-            row[j] = source.Sample(j, shift[static_cast<std::size_t>(j)] + k);
-    }
+    ForEachRowRange(h, w, [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+            Rgba* row = &result.At(0, k);
+            for (int j = 0; j < w; ++j)
+                row[j] = source.Sample(j, shift[static_cast<std::size_t>(j)] + k);
+        }
+    });
     return result;
 }
 
@@ -70,11 +73,13 @@ Canvas PolarSquare(const Canvas& source) {
     Canvas result(side, side);
     const PolarSampler sample(source);
     // Each output pixel receives exactly one sample, so rows go first.
-    for (int v = -h; v <= h; ++v) {
-        Rgba* row = &result.At(0, v + h);
-        for (int i = -h; i <= h; ++i)
-            row[i + h] = sample(i, v);
-    }
+    ForEachRowRange(side, side, [&](int begin, int end) {
+        for (int v = begin - h; v < end - h; ++v) {
+            Rgba* row = &result.At(0, v + h);
+            for (int i = -h; i <= h; ++i)
+                row[i + h] = sample(i, v);
+        }
+    });
     return result;
 }
 
@@ -83,18 +88,23 @@ Canvas PolarInPlace(const Canvas& source) {
     const int h = source.height;
     Canvas result(w, h);
     const PolarSampler sample(source);
-    const std::int64_t end = std::int64_t{w} * h;
-    // The samples land at (v + h) * w + (i + h) of the pixel array, and on a
-    // narrow source several land on the same place: the scan keeps columns
-    // outermost so the last of them stays.
-    for (int i = -h; i <= h; ++i) {
-        for (int v = -h; v <= h; ++v) {
-            const std::int64_t at = std::int64_t{v + h} * w + (i + h);
-            // The position grows with v: the rest of this column has no place.
-            if (at >= end) break;
-            result.pixels[static_cast<std::size_t>(at)] = sample(i, v);
+    // The samples of the offsets (i, v), taken columns outermost, land at
+    // (v + h) * w + (i + h) of the pixel array; those past its end are lost.
+    // On a source narrower than 2h + 1 several land on the same place, and the
+    // last of them in that order stays: of the offsets (col + k * w - h,
+    // row - k - h) that land on (col, row), the one with the largest k. So each
+    // place is sampled once, from the offset that would have stayed, and the
+    // columns right of 2h, which no offset reaches, stay blank.
+    const int reached = static_cast<int>(std::min<std::int64_t>(w, 2 * std::int64_t{h} + 1));
+    ForEachRowRange(h, reached, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            Rgba* out = &result.At(0, row);
+            for (int col = 0; col < reached; ++col) {
+                const std::int64_t k = std::min<std::int64_t>((2 * std::int64_t{h} - col) / w, row);
+                out[col] = sample(static_cast<int>(col + k * w - h), static_cast<int>(row - k - h));
+            }
         }
-    }
+    });
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "bitmap/truncate.h"
 #include "canvas/canvas.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 
@@ -30,29 +31,33 @@ Canvas Canvas::Resize(double scaleX, double scaleY) const {
             const double x = sourceX[i];
             sourceColumn[i] = (x >= 0.0 && x < width) ? static_cast<int>(x) : -1;
         }
-        for (int j = 0; j < newHeight; ++j) {
-            const double y = static_cast<double>(j) * inverseScaleY;
-            Rgba* out = &result.At(0, j);
-            if (!(y >= 0.0 && y < height)) {
-                for (int i = 0; i < newWidth; ++i)
-                    out[i] = kOpaqueWhite;
-                continue;
+        ForEachRowRange(newHeight, newWidth, [&](int begin, int end) {
+            for (int j = begin; j < end; ++j) {
+                const double y = static_cast<double>(j) * inverseScaleY;
+                Rgba* out = &result.At(0, j);
+                if (!(y >= 0.0 && y < height)) {
+                    for (int i = 0; i < newWidth; ++i)
+                        out[i] = kOpaqueWhite;
+                    continue;
+                }
+                const Rgba* row = &At(0, static_cast<int>(y));
+                for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
+                    const int column = sourceColumn[i];
+                    out[i] = column >= 0 ? row[column] : kOpaqueWhite;
+                }
             }
-            const Rgba* row = &At(0, static_cast<int>(y));
-            for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
-                const int column = sourceColumn[i];
-                out[i] = column >= 0 ? row[column] : kOpaqueWhite;
-            }
-        }
+        });
         return result;
     }
 
-    for (int j = 0; j < newHeight; ++j) {
-        const double y = static_cast<double>(j) * inverseScaleY;
-        Rgba* out = &result.At(0, j);
-        for (int i = 0; i < newWidth; ++i)
-            out[i] = Sample(sourceX[static_cast<std::size_t>(i)], y);
-    }
+    ForEachRowRange(newHeight, newWidth, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            const double y = static_cast<double>(j) * inverseScaleY;
+            Rgba* out = &result.At(0, j);
+            for (int i = 0; i < newWidth; ++i)
+                out[i] = Sample(sourceX[static_cast<std::size_t>(i)], y);
+        }
+    });
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bitmap/truncate.h"
 #include "canvas/canvas.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -96,23 +97,25 @@ Canvas Canvas::RotateUntrimmed(double degrees) const {
     }
 
     const bool nearest = sampleMode == Nearest;
-    for (int row = 0; row < boxHeight; ++row) {
-        const double t = static_cast<double>(box.top + row);
-        const double tSin = t * s;
-        const double tCos = t * c;
-        Rgba* out = &square.At(0, row);
-        for (std::size_t k = 0; k < columnCos.size(); ++k) {
-            const double xs = columnCos[k] - tSin;
-            const double ys = tCos + columnSin[k];
-            if (!nearest) {
-                out[k] = Sample(xs, ys);
-            } else if (xs >= 0.0 && ys >= 0.0 && xs < width && ys < height) {
-                out[k] = At(static_cast<int>(xs), static_cast<int>(ys));
-            } else {
-                out[k] = kOpaqueWhite;
+    ForEachRowRange(boxHeight, boxWidth, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const double t = static_cast<double>(box.top + row);
+            const double tSin = t * s;
+            const double tCos = t * c;
+            Rgba* out = &square.At(0, row);
+            for (std::size_t k = 0; k < columnCos.size(); ++k) {
+                const double xs = columnCos[k] - tSin;
+                const double ys = tCos + columnSin[k];
+                if (!nearest) {
+                    out[k] = Sample(xs, ys);
+                } else if (xs >= 0.0 && ys >= 0.0 && xs < width && ys < height) {
+                    out[k] = At(static_cast<int>(xs), static_cast<int>(ys));
+                } else {
+                    out[k] = kOpaqueWhite;
+                }
             }
         }
-    }
+    });
     return square;
 }
 

@@ -1,20 +1,35 @@
 // Canvas::Trim: cuts a canvas down to the box around everything not opaque white.
 #include <algorithm>
+#include <mutex>
 
 #include "canvas/canvas.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
+namespace {
 
-// Only opaque white is background: white with any other alpha, such as a blank
-// canvas's, is content. A canvas without content asks for an empty canvas,
-// which ends the process as the canvas's construction does.
-Canvas Canvas::Trim() const {
-    int left = width;
-    int right = 0;
-    int top = -1;
-    int bottom = 0;
-    for (int y = 0; y < height; ++y) {
-        const Rgba* row = &At(0, y);
+// The box around the content of some rows: columns [left, right), rows [top, bottom).
+struct ContentBox {
+    int left;
+    int right;
+    int top;
+    int bottom;
+
+    bool Empty() const { return top >= bottom; }
+    void Add(const ContentBox& other) {
+        if (other.Empty()) return;
+        left = std::min(left, other.left);
+        right = std::max(right, other.right);
+        top = std::min(top, other.top);
+        bottom = std::max(bottom, other.bottom);
+    }
+};
+
+ContentBox ScanRows(const Canvas& canvas, int begin, int end) {
+    const int width = canvas.width;
+    ContentBox box{width, 0, end, begin};
+    for (int y = begin; y < end; ++y) {
+        const Rgba* row = &canvas.At(0, y);
         int first = 0;
         while (first < width && row[first] == kOpaqueWhite)
             ++first;
@@ -23,13 +38,29 @@ Canvas Canvas::Trim() const {
         int last = width - 1;
         while (row[last] == kOpaqueWhite)
             --last;
-        left = std::min(left, first);
-        right = std::max(right, last + 1);
-        if (top < 0) top = y;
-        bottom = y + 1;
+        box.left = std::min(box.left, first);
+        box.right = std::max(box.right, last + 1);
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
     }
-    if (top < 0) return Crop(0, 0, 0, 0);
-    return Crop(left, top, right - left, bottom - top);
+    return box;
+}
+
+}  // namespace
+
+// Only opaque white is background: white with any other alpha, such as a blank
+// canvas's, is content. A canvas without content asks for an empty canvas,
+// which ends the process as the canvas's construction does.
+Canvas Canvas::Trim() const {
+    ContentBox box{width, 0, height, 0};
+    std::mutex merge;
+    ForEachRowRange(height, width, [&](int begin, int end) {
+        const ContentBox part = ScanRows(*this, begin, end);
+        const std::lock_guard<std::mutex> lock(merge);
+        box.Add(part);
+    });
+    if (box.Empty()) return Crop(0, 0, 0, 0);
+    return Crop(box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
 bool Canvas::HasContent() const {

@@ -9,6 +9,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/color.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -37,8 +38,9 @@ bool IsIdentity(const ChannelTable& table) {
 void Canvas::AdjustBrightness(double factor) {
     const ChannelTable scaled = ScaleTable(factor);
     if (IsIdentity(scaled)) return;
-    for (Rgba& p : pixels)
+    ForEachElement(pixels.data(), pixelCount, [&scaled](Rgba& p) {
         p = Rgba{scaled[p.r], scaled[p.g], scaled[p.b], scaled[p.a]};
+    });
 }
 
 void Canvas::AdjustContrast(double amount) {
@@ -48,8 +50,9 @@ void Canvas::AdjustContrast(double amount) {
     const ChannelTable alpha =
         TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.a, c, amount); });
     if (IsIdentity(colour) && IsIdentity(alpha)) return;
-    for (Rgba& p : pixels)
+    ForEachElement(pixels.data(), pixelCount, [&colour, &alpha](Rgba& p) {
         p = Rgba{colour[p.r], colour[p.g], colour[p.b], alpha[p.a]};
+    });
 }
 
 void Canvas::AdjustSaturation(double amount) {
@@ -67,12 +70,13 @@ void Canvas::AdjustSaturation(double amount) {
     }
     // The grey carries the pixel's own alpha, so alpha blends with itself and
     // keeps its value.
-    for (Rgba& p : pixels) {
-        const std::uint8_t* row = &blended[static_cast<std::size_t>(Luma(p)) * 256];
+    const std::uint8_t* const table = blended.data();
+    ForEachElement(pixels.data(), pixelCount, [table](Rgba& p) {
+        const std::uint8_t* row = table + static_cast<std::size_t>(Luma(p)) * 256;
         p.r = row[p.r];
         p.g = row[p.g];
         p.b = row[p.b];
-    }
+    });
 }
 
 void Canvas::IsolateChannel(int channel) {
@@ -81,10 +85,10 @@ void Canvas::IsolateChannel(int channel) {
     const std::uint8_t keepG = channel == 1 ? 0xFF : 0;
     const std::uint8_t keepB = channel == 2 ? 0xFF : 0;
     const std::uint8_t keepA = channel == 3 ? 0xFF : 0;
-    for (Rgba& p : pixels) {
+    ForEachElement(pixels.data(), pixelCount, [=](Rgba& p) {
         p = Rgba{static_cast<std::uint8_t>(p.r & keepR), static_cast<std::uint8_t>(p.g & keepG),
                  static_cast<std::uint8_t>(p.b & keepB), static_cast<std::uint8_t>(p.a & keepA)};
-    }
+    });
 }
 
 }  // namespace bmpfx

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -30,29 +31,50 @@ void Canvas::DetectEdges() {
         return;
     }
 
-    // Every result reads unfiltered values only. Rows are rewritten top to
-    // bottom, so the only unfiltered values that would be lost are those of the
-    // row above and of the row being rewritten: those two rows are kept aside.
+    // Every result reads unfiltered values only. The inner rows are rewritten
+    // in bands, each top to bottom, so the unfiltered values a band could lose
+    // are those of the row above it and the row below it, which other bands
+    // rewrite, and of its own row above and row being rewritten: the first two
+    // are kept aside for every band before any is rewritten, the other two by
+    // the band as it goes.
     const auto w = static_cast<std::size_t>(width);
-    std::vector<Rgba> saved(2 * w);
-    Rgba* above = saved.data();
-    Rgba* current = saved.data() + w;
-
-    std::copy_n(&At(0, 0), w, above);
-    std::fill_n(&At(0, 0), w, kFrame);
-    for (int y = 1; y + 1 < height; ++y) {
-        Rgba* row = &At(0, y);
-        const Rgba* below = &At(0, y + 1);
-        std::copy_n(row, w, current);
-        row[0] = kFrame;
-        for (std::size_t x = 1; x + 1 < w; ++x) {
-            row[x] = Rgba{Laplacian<&Rgba::r>(above, current, below, x),
-                          Laplacian<&Rgba::g>(above, current, below, x),
-                          Laplacian<&Rgba::b>(above, current, below, x), 0};
-        }
-        row[w - 1] = kFrame;
-        std::swap(above, current);
+    constexpr int kBandRows = 32;
+    const int innerRows = height - 2;
+    const int bands = (innerRows + kBandRows - 1) / kBandRows;
+    std::vector<Rgba> borders(2 * static_cast<std::size_t>(bands) * w);
+    for (int band = 0; band < bands; ++band) {
+        const int first = 1 + band * kBandRows;
+        const int end = std::min(first + kBandRows, height - 1);
+        std::copy_n(&At(0, first - 1), w, &borders[2 * static_cast<std::size_t>(band) * w]);
+        std::copy_n(&At(0, end), w, &borders[(2 * static_cast<std::size_t>(band) + 1) * w]);
     }
+
+    ForEachRange(bands, std::int64_t{kBandRows} * width, [&](std::int64_t begin, std::int64_t end) {
+        std::vector<Rgba> saved(2 * w);
+        for (auto band = static_cast<int>(begin); band < end; ++band) {
+            const int first = 1 + band * kBandRows;
+            const int last = std::min(first + kBandRows, height - 1) - 1;
+            std::copy_n(&borders[2 * static_cast<std::size_t>(band) * w], w, saved.data());
+            Rgba* above = saved.data();
+            Rgba* current = saved.data() + w;
+            for (int y = first; y <= last; ++y) {
+                Rgba* row = &At(0, y);
+                const Rgba* below = y == last
+                                        ? &borders[(2 * static_cast<std::size_t>(band) + 1) * w]
+                                        : &At(0, y + 1);
+                std::copy_n(row, w, current);
+                row[0] = kFrame;
+                for (std::size_t x = 1; x + 1 < w; ++x) {
+                    row[x] = Rgba{Laplacian<&Rgba::r>(above, current, below, x),
+                                  Laplacian<&Rgba::g>(above, current, below, x),
+                                  Laplacian<&Rgba::b>(above, current, below, x), 0};
+                }
+                row[w - 1] = kFrame;
+                std::swap(above, current);
+            }
+        }
+    });
+    std::fill_n(&At(0, 0), w, kFrame);
     std::fill_n(&At(0, height - 1), w, kFrame);
 }
 

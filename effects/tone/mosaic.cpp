@@ -1,8 +1,10 @@
 // Channel mosaic: diamond-shaped cells, each showing only some colour channels.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "canvas/canvas.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -43,38 +45,41 @@ Canvas Canvas::ChannelMosaic(int cellSize) const {
     // canvas stay blank. Twice a wide canvas's width need not fit an int.
     const long long cellLimit = (2LL * width) / a;
 
-    for (int y = 0; y < height; ++y) {
-        // Every cell of row y has i > 2y / a - 1, so from here down none is painted.
-        if (2LL * y >= cellLimit * a) break;
-        // Pixel (x, y) lies in the band j = floor((x + y) / a) along x + y and
-        // d = floor((x - y) / a) along x - y; its cell is (j - d, j). Along a row
-        // both sums grow by one per pixel, so the bands are stepped, not divided.
-        int j = y / a;
-        int jRest = y % a;
-        int d = FloorDiv(-y, a);
-        int dRest = -y - d * a;
-        const Rgba* source = &At(0, y);
-        Rgba* target = &result.At(0, y);
-        for (int x = 0; x < width; ++x) {
-            const int i = j - d;
-            if (i < cellLimit) {
-                const ChannelMask& mask =
-                    kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
-                // The alpha is not painted: it keeps the blank canvas's 0.
-                target[x].r = source[x].r & mask.r;
-                target[x].g = source[x].g & mask.g;
-                target[x].b = source[x].b & mask.b;
-            }
-            if (++jRest == a) {
-                jRest = 0;
-                ++j;
-            }
-            if (++dRest == a) {
-                dRest = 0;
-                ++d;
+    // Every cell of row y has i > 2y / a - 1, so from the first row with
+    // 2y >= cellLimit * a down none is painted.
+    const int paintedRows = static_cast<int>(std::min<long long>(height, (cellLimit * a + 1) / 2));
+    ForEachRowRange(paintedRows, width, [&](int rowBegin, int rowEnd) {
+        for (int y = rowBegin; y < rowEnd; ++y) {
+            // Pixel (x, y) lies in the band j = floor((x + y) / a) along x + y and
+            // d = floor((x - y) / a) along x - y; its cell is (j - d, j). Along a row
+            // both sums grow by one per pixel, so the bands are stepped, not divided.
+            int j = y / a;
+            int jRest = y % a;
+            int d = FloorDiv(-y, a);
+            int dRest = -y - d * a;
+            const Rgba* source = &At(0, y);
+            Rgba* target = &result.At(0, y);
+            for (int x = 0; x < width; ++x) {
+                const int i = j - d;
+                if (i < cellLimit) {
+                    const ChannelMask& mask =
+                        kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
+                    // The alpha is not painted: it keeps the blank canvas's 0.
+                    target[x].r = source[x].r & mask.r;
+                    target[x].g = source[x].g & mask.g;
+                    target[x].b = source[x].b & mask.b;
+                }
+                if (++jRest == a) {
+                    jRest = 0;
+                    ++j;
+                }
+                if (++dRest == a) {
+                    dRest = 0;
+                    ++d;
+                }
             }
         }
-    }
+    });
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/color.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -46,16 +47,19 @@ void Canvas::OrderedDither(int bits) {
     }
 
     // Alpha keeps the value it had: only r, g and b are written.
-    for (int y = 0; y < height; ++y) {
-        Rgba* row = &At(0, y);
-        for (int x = 0; x < width; ++x) {
-            const ChannelTable& table = dithered[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
-            Rgba& p = row[x];
-            p.r = table[p.r];
-            p.g = table[p.g];
-            p.b = table[p.b];
+    ForEachRowRange(height, width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            Rgba* row = &At(0, y);
+            for (int x = 0; x < width; ++x) {
+                const ChannelTable& table =
+                    dithered[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
+                Rgba& p = row[x];
+                p.r = table[p.r];
+                p.g = table[p.g];
+                p.b = table[p.b];
+            }
         }
-    }
+    });
 }
 
 }  // namespace bmpfx

@@ -4,13 +4,15 @@
 
 #include "canvas/canvas.h"
 #include "canvas/color.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 void Canvas::Posterize(int bits) {
     const std::array<std::uint8_t, 256> level = QuantizeLevels(bits);
     // Quantize makes every alpha opaque.
-    for (Rgba& p : pixels)
+    ForEachElement(pixels.data(), pixelCount, [&level](Rgba& p) {
         p = Rgba{level[p.r], level[p.g], level[p.b], 255};
+    });
 }
 
 }  // namespace bmpfx

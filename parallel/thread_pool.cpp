@@ -1,0 +1,86 @@
+#include "parallel/thread_pool.h"
+
+#include <pthread.h>
+
+#include <csignal>
+
+#include <new>
+#include <system_error>
+
+namespace bmpfx {
+
+ThreadPool::ThreadPool(int threads) {
+    // Workers take no signals: a signal sent to the process goes to one of the
+    // caller's threads, whose handling (or deferral) of it then holds.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    try {
+        workers_.reserve(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0));
+        for (int i = 1; i < threads; ++i)
+            workers_.emplace_back([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+        // Fewer threads: the ones that started serve.
+    } catch (const std::bad_alloc&) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+ThreadPool::~ThreadPool() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+bool ThreadPool::TryRun(std::int64_t count, std::int64_t piece, RangeTask task, void* context) {
+    bool idle = false;
+    if (!busy_.compare_exchange_strong(idle, true, std::memory_order_acquire)) return false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        task_ = task;
+        context_ = context;
+        count_ = count;
+        piece_ = piece;
+        next_.store(0, std::memory_order_relaxed);
+        running_ = static_cast<int>(workers_.size());
+        ++generation_;
+    }
+    wake_.notify_all();
+    RunPieces();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return running_ == 0; });
+    }
+    busy_.store(false, std::memory_order_release);
+    return true;
+}
+
+void ThreadPool::RunPieces() {
+    for (;;) {
+        const std::int64_t begin = next_.fetch_add(piece_, std::memory_order_relaxed);
+        if (begin >= count_) return;
+        const std::int64_t end = count_ - begin < piece_ ? count_ : begin + piece_;
+        task_(context_, begin, end);
+    }
+}
+
+void ThreadPool::WorkerLoop() {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        lock.unlock();
+        RunPieces();
+        lock.lock();
+        if (--running_ == 0) finished_.notify_one();
+    }
+}
+
+}  // namespace bmpfx

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "parallel/for_each_range.h"
+#include "parallel/pool_state.h"
+#include "parallel/threads.h"
+
+namespace bmpfx {
+namespace {
+
+// Restores the default thread count after each test.
+class ThreadPoolTest : public ::testing::Test {
+  protected:
+    void TearDown() override { SetThreadCount(0); }
+};
+
+// How often each item of [0, count) was visited.
+std::vector<int> Visits(std::int64_t count, std::int64_t itemCost) {
+    std::vector<std::atomic<int>> seen(static_cast<std::size_t>(count));
+    ForEachRange(count, itemCost, [&](std::int64_t begin, std::int64_t end) {
+        for (std::int64_t i = begin; i < end; ++i)
+            seen[static_cast<std::size_t>(i)].fetch_add(1);
+    });
+    std::vector<int> result;
+    for (const auto& s : seen)
+        result.push_back(s.load());
+    return result;
+}
+
+TEST_F(ThreadPoolTest, EveryItemRunsExactlyOnce) {
+    // Counts below, at and far above what one piece holds, costs that keep a
+    // job on the caller and costs that split it finely.
+    for (const int threads : {1, 2, 7}) {
+        for (const auto& [count, cost] : std::vector<std::tuple<std::int64_t, std::int64_t>>{
+                 {0, 1}, {1, 1'000'000}, {3, 1}, {1000, 1000}, {100'003, 1}, {4001, 97}}) {
+            SetThreadCount(threads);
+            const std::vector<int> visits = Visits(count, cost);
+            EXPECT_EQ(visits, std::vector<int>(static_cast<std::size_t>(count), 1))
+                << threads << " threads, " << count << " items of cost " << cost;
+        }
+    }
+}
+
+TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
+    SetThreadCount(4);
+    std::atomic<int> pieces{0};
+    std::vector<std::thread::id> ids(1000);
+    ForEachRange(1000, 100'000, [&](std::int64_t begin, std::int64_t end) {
+        ++pieces;
+        for (std::int64_t i = begin; i < end; ++i)
+            ids[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+    });
+    EXPECT_GE(pieces.load(), 4);
+}
+
+TEST_F(ThreadPoolTest, NestedAndConcurrentJobsComplete) {
+    SetThreadCount(3);
+    // A job started from inside a job, and jobs from several threads at once,
+    // run on the caller when the pool is taken instead of waiting for it.
+    std::atomic<std::int64_t> total{0};
+    const auto job = [&] {
+        ForEachRange(64, 1'000'000, [&](std::int64_t begin, std::int64_t end) {
+            for (std::int64_t i = begin; i < end; ++i) {
+                ForEachRange(8, 1'000'000, [&](std::int64_t b, std::int64_t e) { total += e - b; });
+            }
+        });
+    };
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i)
+        callers.emplace_back(job);
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(total.load(), 4 * 64 * 8);
+}
+
+TEST_F(ThreadPoolTest, WorkersTakeNoSignals) {
+    // A signal sent to the process must reach the caller's threads, which may
+    // be holding it back while they put a file in place.
+    SetThreadCount(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> workerPieces{0};
+    std::atomic<int> unblocked{0};
+    ForEachRange(64, 1'000'000, [&](std::int64_t, std::int64_t) {
+        // Slow pieces, so the workers get some of them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (std::this_thread::get_id() == caller) return;
+        ++workerPieces;
+        sigset_t mask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) ++unblocked;
+    });
+    EXPECT_GT(workerPieces.load(), 0);
+    EXPECT_EQ(unblocked.load(), 0);
+}
+
+TEST_F(ThreadPoolTest, SetterOverridesAndZeroRestoresTheDefault) {
+    const int initial = ThreadCount();
+    EXPECT_GE(initial, 1);
+    SetThreadCount(5);
+    EXPECT_EQ(ThreadCount(), 5);
+    SetThreadCount(100'000);
+    EXPECT_EQ(ThreadCount(), kMaxThreads);
+    SetThreadCount(0);
+    EXPECT_EQ(ThreadCount(), initial);
+    SetThreadCount(-3);
+    EXPECT_EQ(ThreadCount(), initial);
+}
+
+TEST_F(ThreadPoolTest, EnvironmentValuesAreWholeCountsInRange) {
+    const std::vector<std::tuple<const char*, int>> cases = {
+        {"1", 1},   {"7", 7},           {"256", 256}, {nullptr, 0}, {"", 0},
+        {"0", 0},   {"-2", 0},          {"257", 0},   {"3x", 0},    {" 3", 0},
+        {"2.5", 0}, {"99999999999", 0}, {"+4", 0}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ParseThreadCount(text), expected) << (text ? text : "(null)");
+}
+
+TEST_F(ThreadPoolTest, ChildOfForkMakesItsOwnPool) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer cannot start threads after a multi-threaded fork";
+#endif
+    SetThreadCount(4);
+    ASSERT_EQ(Visits(100'000, 10), std::vector<int>(100'000, 1));  // the parent's pool runs
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The parent's workers do not exist here: a job that waited for them
+        // would never end.
+        const bool ok = Visits(100'000, 10) == std::vector<int>(100'000, 1);
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace bmpfx
