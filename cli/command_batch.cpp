@@ -94,7 +94,8 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 }
 
 // Starts `bmpfx apply` for one file, its standard error into a pipe.
-std::optional<std::pair<pid_t, int>> Start(std::vector<std::string> args,
+std::optional<std::pair<pid_t, int>> Start(const std::string& program,
+                                           std::vector<std::string> args,
                                            std::vector<std::string>& environment,
                                            std::string& reason) {
     int pipeEnds[2];
@@ -111,7 +112,7 @@ std::optional<std::pair<pid_t, int>> Start(std::vector<std::string> args,
     const std::vector<char*> envp = Pointers(environment);
     pid_t pid = -1;
     const int error =
-        posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (error != 0) {
@@ -249,6 +250,10 @@ int RunBatch(const Arguments& args) {
     fs::create_directories(*outDir, error);
     if (error) return WriteError(*outDir, SystemErrorText(error.value()));
 
+    // This very program, found once (a tool that runs the program, such as a
+    // debugger, may stand behind /proc/self/exe itself).
+    const std::string program = fs::read_symlink("/proc/self/exe", error).string();
+    if (error) return ReadError("/proc/self/exe", error.message());
     std::vector<std::string> command{"bmpfx", "apply"};
     if (depth) command.insert(command.end(), {"--depth", std::to_string(*depth)});
     if (args.Has("--allow-truncated")) command.push_back("--allow-truncated");
@@ -283,7 +288,7 @@ int RunBatch(const Arguments& args) {
             childArgs.insert(childArgs.end(), {inputs[index], outputs[index]});
             childArgs.insert(childArgs.end(), operations.begin(), operations.end());
             std::string reason;
-            const auto child = Start(std::move(childArgs), environment, reason);
+            const auto child = Start(program, std::move(childArgs), environment, reason);
             if (!child) {
                 finish(index, "cannot start: " + reason);
                 continue;

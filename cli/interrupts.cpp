@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 namespace bmpfx::cli {
 namespace {
@@ -29,6 +30,11 @@ void EndWith(int signal) {
     // Inside the handler the signal is blocked and arrives as it returns;
     // elsewhere it ends the process here.
     ::raise(signal);
+}
+
+// An export that cannot read its input ends the process with exit().
+void RemoveTemporaryFileAtExit() {
+    if (const char* path = gTemporaryFile.exchange(nullptr)) ::unlink(path);
 }
 
 void OnTerminationSignal(int signal) {
@@ -59,6 +65,7 @@ void HandleTerminationSignals() {
         ::sigaction(signal, &action, nullptr);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    std::atexit(RemoveTemporaryFileAtExit);
 }
 
 void RegisterTemporaryFile(const char* path) {

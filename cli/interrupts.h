@@ -12,7 +12,7 @@ namespace bmpfx::cli {
 // a write error (EPIPE) rather than kill the program.
 void HandleTerminationSignals();
 
-// The temporary file the handler removes. The path must stay valid until it
+// The temporary file the handler removes, as does exit(). The path must stay valid until it
 // is forgotten; only one is registered at a time.
 void RegisterTemporaryFile(const char* path);
 void ForgetTemporaryFile();

@@ -23,15 +23,18 @@ namespace {
 // A signal that ends the program removes it too.
 class TemporaryFile {
   public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {
-        RegisterTemporaryFile(path_.c_str());
-    }
+    TemporaryFile() = default;
     ~TemporaryFile() {
-        ForgetTemporaryFile();
         if (!path_.empty()) ::unlink(path_.c_str());
+        ForgetTemporaryFile();
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Creates a file of a fresh, unguessable name in the folder. The name is
+    // known to the signal handler before the file exists, so no moment
+    // leaves a file that nobody would remove.
+    bool Create(const std::string& folder, const std::string& name, std::string& reason);
     const std::string& path() const { return path_; }
     // Called with the signals held, once the file is in place.
     void Keep() {
@@ -74,25 +77,26 @@ std::string UnguessableSuffix() {
     return suffix;
 }
 
-// Finds a free temporary name in the folder and proves that a file can be
-// created there. The name is left free for `produce` to create.
-std::optional<std::string> ReserveName(const std::string& folder, const std::string& name,
-                                       std::string& reason) {
+bool TemporaryFile::Create(const std::string& folder, const std::string& name,
+                           std::string& reason) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string candidate = folder + "/." + name + "." + UnguessableSuffix() + ".tmp";
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        path_ = folder + "/." + name + "." + UnguessableSuffix() + ".tmp";
+        RegisterTemporaryFile(path_.c_str());
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
-            ::unlink(candidate.c_str());
-            return candidate;
+            return true;
         }
-        if (errno != EEXIST) {
-            reason = SystemErrorText(errno);
-            return std::nullopt;
+        const int error = errno;
+        ForgetTemporaryFile();
+        path_.clear();
+        if (error != EEXIST) {
+            reason = SystemErrorText(error);
+            return false;
         }
     }
     reason = "no free temporary file name";
-    return std::nullopt;
+    return false;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -198,11 +202,11 @@ std::optional<std::string> WriteOutputFile(const std::string& out,
     // /dev/null as root would replace the device.
     const bool inPlace = toStandardOutput || (exists && !S_ISREG(target.st_mode));
 
-    const auto name =
-        ReserveName(inPlace ? TemporaryFolder() : FolderOf(path),
-                    toStandardOutput ? std::string("bmpfx-stdout") : NameOf(path), reason);
-    if (!name) return reason;
-    TemporaryFile temporary(*name);
+    TemporaryFile temporary;
+    if (!temporary.Create(inPlace ? TemporaryFolder() : FolderOf(path),
+                          toStandardOutput ? std::string("bmpfx-stdout") : NameOf(path), reason)) {
+        return reason;
+    }
 
     errno = 0;
     if (!produce(temporary.path().c_str())) {

@@ -226,6 +226,33 @@ TEST_F(CliTest, ApplyRunsOperationsInOrder) {
     EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(reference));
 }
 
+TEST_F(CliTest, RescaleAndPasteAreChainOperations) {
+    const std::string other = dir.File("other.bmp");
+    ASSERT_TRUE(VariedCanvas(5, 7).Save(other.c_str()));
+    const std::string chained = dir.File("chained.bmp");
+    const std::string reference = dir.File("reference.bmp");
+    struct Case {
+        std::vector<std::string> apply;
+        std::vector<std::string> command;
+    };
+    const Case cases[] = {
+        {{"apply", input, chained, "rescale=P,50"}, {"rescale", input, reference, "P", "50"}},
+        {{"apply", input, chained, "rescale=f,13"}, {"rescale", input, reference, "F", "13"}},
+        {{"apply", input, chained, "paste=" + other + ",-2,1"},
+         {"paste", other, input, reference, "-2", "1"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunBmpfx(c.command).exitCode, 0) << c.apply.back();
+        const ProgramResult run = RunBmpfx(c.apply);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(chained), ReadFileBytes(reference)) << c.apply.back();
+    }
+    const ProgramResult missing =
+        RunBmpfx({"apply", input, chained, "paste=" + dir.File("none.bmp") + ",0,0"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Contains(missing.err, "cannot read " + dir.File("none.bmp"))) << missing.err;
+}
+
 TEST_F(CliTest, TrimAndRotateOfAnAllWhiteImageAreRefused) {
     const std::string white = dir.File("white.bmp");
     Canvas canvas = UniformCanvas(3, 3, kOpaqueWhite);

@@ -37,6 +37,10 @@ check 0 apply --depth 4 "$small" "$work/chain.bmp" noise=0.3 distort=2 sample=bi
 check 2 apply "$small" "$work/never.bmp" sparkle
 check 0 rescale "$small" "$work/rescaled.bmp" W 40
 check 0 info "$small"
+check 1 info --json "$small" "$work/missing.bmp"
+check 0 apply "$small" "$work/chained.bmp" rescale=P,50 paste="$small",3,4
+check 0 convert --depth 8 - "$work/from-stdin.bmp" <"$small"
+check 1 batch -j 2 --quiet --out-dir "$work/batch" noise=1 -- "$small" "$work/missing.bmp"
 check 0 paste "$small" "$work/eight.bmp" "$work/pasted.bmp" 3 -2 --transparent 00ff00 --from 0,9,0,9
 check 0 --help
 

@@ -1,0 +1,78 @@
+// Standard input and output as files: "-" reads a pipe once, and standard
+// output receives the whole file or nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace bmpfx::testing {
+namespace {
+
+// Runs a shell command line with the program's path in $BMPFX.
+ProgramResult Shell(const std::string& line) {
+    return RunProgram({"/bin/bash", "-c", "set -o pipefail; BMPFX='" BMPFX_CLI_PATH "'; " + line});
+}
+
+class StreamsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(VariedCanvas(40, 30).SaveAtDepth(input.c_str(), 32)); }
+    TempDir dir;
+    std::string input = dir.File("in.bmp");
+};
+
+TEST_F(StreamsTest, PipesGiveTheBytesOfTheFileForm) {
+    const std::string reference = dir.File("reference.bmp");
+    ASSERT_EQ(RunBmpfx({"apply", input, reference, "blur=3"}).exitCode, 0);
+    const std::string piped = dir.File("piped.bmp");
+    struct Case {
+        std::string line;
+        std::vector<std::string> fileForm;
+    };
+    const Case cases[] = {
+        {"\"$BMPFX\" apply - - blur=3 < " + input + " > " + piped,
+         {"apply", input, reference, "blur=3"}},
+        {"cat " + input + " | \"$BMPFX\" apply /dev/stdin - blur=3 | cat > " + piped,
+         {"apply", input, reference, "blur=3"}},
+        {"cat " + input + " | \"$BMPFX\" convert --depth 8 - - > " + piped,
+         {"convert", "--depth", "8", input, reference}},
+        {"cat " + input + " | \"$BMPFX\" rescale - - w 17 > " + piped,
+         {"rescale", input, reference, "W", "17"}},
+        {"cat " + input + " | \"$BMPFX\" paste " + input + " - - 3 -4 > " + piped,
+         {"paste", input, input, reference, "3", "-4"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunBmpfx(c.fileForm).exitCode, 0) << c.line;
+        const ProgramResult run = Shell(c.line);
+        EXPECT_EQ(run.exitCode, 0) << c.line << "\n" << run.err;
+        EXPECT_EQ(ReadFileBytes(piped), ReadFileBytes(reference)) << c.line;
+    }
+}
+
+TEST_F(StreamsTest, InfoReadsAPipeOnce) {
+    for (const std::string name : {"-", "/dev/stdin"}) {
+        const ProgramResult run = Shell("cat " + input + " | \"$BMPFX\" info " + name);
+        EXPECT_EQ(run.exitCode, 0) << name << run.err;
+        EXPECT_NE(run.out.find("readable: yes (40 x 30, 32 bits per pixel)"), std::string::npos)
+            << run.out;
+    }
+    const ProgramResult empty = Shell("\"$BMPFX\" info - < /dev/null");
+    EXPECT_EQ(empty.exitCode, 1);
+}
+
+TEST_F(StreamsTest, AReaderThatLeavesEarlyIsAWriteErrorNotACrash) {
+    const std::string big = dir.File("big.bmp");
+    ASSERT_TRUE(VariedCanvas(600, 400).Save(big.c_str()));
+    const ProgramResult run = Shell("\"$BMPFX\" convert " + big + " - | head -c 10 > /dev/null");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write standard output: broken pipe"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(StreamsTest, AFailedRunWritesNothingToStandardOutput) {
+    const ProgramResult run = Shell("\"$BMPFX\" apply " + input + " - crop=0,0,99,1 | wc -c");
+    EXPECT_EQ(run.out, "0\n");
+}
+
+}  // namespace
+}  // namespace bmpfx::testing
