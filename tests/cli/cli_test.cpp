@@ -70,6 +70,38 @@ TEST_F(CliTest, HelpForTheProgramAndEachCommand) {
     }
 }
 
+// The manual page names every command, option and operation that --help shows.
+TEST_F(CliTest, TheManualPageFollowsTheHelp) {
+    const Bytes bytes = ReadFileBytes(SourcePath("man/bmpfx.1"));
+    std::string manual(bytes.begin(), bytes.end());
+    // Roff escapes its hyphens.
+    for (std::size_t at = manual.find("\\-"); at != std::string::npos; at = manual.find("\\-", at))
+        manual.erase(at, 1);
+    for (const char* command :
+         {"fun", "noise", "convert", "apply", "rescale", "paste", "info", "batch", "help"}) {
+        const std::string help = RunBmpfx({command, "--help"}).out;
+        EXPECT_TRUE(Contains(manual, ".B bmpfx " + std::string(command))) << command;
+        // Options in the usage line, operations in the list of apply.
+        for (std::size_t at = help.find(" -"); at != std::string::npos;
+             at = help.find(" -", at + 1)) {
+            const std::size_t end = help.find_first_of(" ]=\n", at + 1);
+            const std::string option = help.substr(at + 1, end - at - 1);
+            if (option.size() > 1 && option != "--") {
+                EXPECT_TRUE(Contains(manual, option)) << command << " " << option;
+            }
+        }
+        for (std::size_t at = help.find("\n  "); at != std::string::npos;
+             at = help.find("\n  ", at + 1)) {
+            const std::size_t end = help.find_first_of(" =\n", at + 3);
+            const std::string name = help.substr(at + 3, end - at - 3);
+            if (std::string(command) == "apply" && !name.empty()) {
+                EXPECT_TRUE(Contains(manual, ".BI " + name + "=") || Contains(manual, ".B " + name))
+                    << name;
+            }
+        }
+    }
+}
+
 TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
     const std::string out = dir.File("out.bmp");
     struct Case {
