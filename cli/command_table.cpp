@@ -2,9 +2,11 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/nearest_name.h"
 #include "cli/usage.h"
 
 namespace bmpfx::cli {
@@ -179,7 +181,11 @@ int RunHelp(const Arguments& args) {
         return kExitOk;
     }
     if (FindCommand(args.operands[0]) == nullptr) {
-        return UsageError("help", "no such command: " + args.operands[0]);
+        std::vector<std::string_view> names;
+        for (const Command& command : kCommands)
+            names.push_back(command.name);
+        return UsageError(
+            "help", "no such command: " + args.operands[0] + DidYouMean(args.operands[0], names));
     }
     PrintHelp(args.operands[0]);
     return kExitOk;

@@ -3,12 +3,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <bmpfx/version.h>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupts.h"
+#include "cli/nearest_name.h"
 #include "cli/usage.h"
 #include "cli/wide_text.h"
 
@@ -28,5 +30,8 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (const Command* command = FindCommand(name)) return RunCommand(*command, args.subspan(2));
-    return UsageError("", "unknown command: " + std::string(name));
+    std::vector<std::string_view> names;
+    for (const Command& command : Commands())
+        names.push_back(command.name);
+    return UsageError("", "unknown command: " + std::string(name) + DidYouMean(name, names));
 }

@@ -1,6 +1,5 @@
 #include "cli/operations.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "bitmap/truncate.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
+#include "cli/nearest_name.h"
 #include "cli/numbers.h"
 
 namespace bmpfx::cli {
@@ -340,37 +340,12 @@ constexpr std::array<std::string_view, 4> kFamilyTitles{
     "than the image):",
     "Filters:"};
 
-// Edits (insertions, deletions, substitutions) between two words.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // "unknown operation: blurr (did you mean blur?)" when a name is close.
 std::string UnknownOperation(std::string_view name) {
-    std::string text = "unknown operation: " + std::string(name);
-    std::string_view nearest;
-    std::size_t best = 3;  // two edits at most
-    for (const OperationInfo& op : kOperations) {
-        const std::size_t distance = EditDistance(name, op.name);
-        if (distance < best) {
-            best = distance;
-            nearest = op.name;
-        }
-    }
-    if (!nearest.empty()) text += " (did you mean " + std::string(nearest) + "?)";
-    return text;
+    std::vector<std::string_view> names;
+    for (const OperationInfo& op : kOperations)
+        names.push_back(op.name);
+    return "unknown operation: " + std::string(name) + DidYouMean(name, names);
 }
 
 }  // namespace

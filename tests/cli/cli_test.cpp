@@ -110,7 +110,8 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
     };
     const Case cases[] = {
         {{}, "no command"},
-        {{"frobnicate"}, "unknown command: frobnicate"},
+        {{"frobnicate"}, "unknown command: frobnicate\n"},
+        {{"conver"}, "unknown command: conver (did you mean convert?)"},
         {{"help", "bogus"}, "no such command: bogus"},
         {{"fun", input, out}, "expected IN, OUT and MODE, got 2 operands"},
         {{"fun", input, out, "3"}, "MODE must be 0, 1 or 2"},
