@@ -1,4 +1,5 @@
 // info: the header records of BMP files and whether the program can read them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -107,15 +108,14 @@ struct Report {
 Report Inspect(const std::string& path) {
     Report report{path, {}, {}, {}};
     std::string reason;
-    const auto input = InputFile::Open(path, reason);
-    if (!input) {
+    auto bytes = ReadInputBytes(path, reason);
+    if (!bytes) {
         report.refusal = reason;
         return report;
     }
-    report.headers.size = std::fread(report.headers.bytes, 1, kHeadersSize, input->stream());
-    std::rewind(input->stream());
-    const ReadResult result = report.bitmap.Read(input->stream());
-    if (result != ReadResult::kOk) report.refusal = Describe(result);
+    report.headers.size = std::min(bytes->size(), sizeof report.headers.bytes);
+    std::copy_n(bytes->begin(), report.headers.size, report.headers.bytes);
+    report.refusal = ReadBitmap(std::move(*bytes), report.bitmap);
     return report;
 }
 

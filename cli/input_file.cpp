@@ -5,89 +5,103 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
 
 #include "cli/system_error.h"
 
 namespace bmpfx::cli {
 namespace {
 
-// A stream is held in memory; beyond this it is refused rather than let it
-// take all of it.
-constexpr std::uint64_t kMaxStreamBytes = std::uint64_t{4} << 30;
+// Inputs are held in memory; beyond this they are refused rather than let
+// them take all of it. No image the reader accepts comes near it.
+constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
 
-std::optional<std::vector<char>> ReadAll(int fd, std::string& reason) {
-    std::vector<char> bytes;
+// Closes a file descriptor it owns when it goes; standard input stays open
+// for whoever comes after.
+struct Descriptor {
+    int fd;
+    bool owned;
+    ~Descriptor() {
+        if (owned && fd >= 0) ::close(fd);
+    }
+};
+
+std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expected,
+                                                 std::string& reason) {
+    std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
-    while (true) {
-        if (bytes.size() - used < (1 << 16))
-            bytes.resize(bytes.size() + (bytes.size() / 2) + (1 << 16));
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            reason = SystemErrorText(errno);
-            return std::nullopt;
+    try {
+        bytes.resize(expected + 1);  // one more, to see the end at once
+        while (true) {
+            if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + (1 << 16));
+            const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                reason = SystemErrorText(errno);
+                return std::nullopt;
+            }
+            if (got == 0) break;
+            used += static_cast<std::size_t>(got);
+            if (used > kMaxInputBytes) {
+                reason = "larger than 4 GiB, more than the program holds in memory";
+                return std::nullopt;
+            }
         }
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-        if (used > kMaxStreamBytes) {
-            reason = "the stream is larger than 4 GiB, the most the program holds in memory";
-            return std::nullopt;
-        }
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory to read it";
+        return std::nullopt;
     }
     bytes.resize(used);
-    bytes.shrink_to_fit();
     return bytes;
 }
 
 }  // namespace
 
-std::optional<InputFile> InputFile::Open(const std::string& path, std::string& reason) {
+std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
+                                                        std::string& reason) {
     const bool standardInput = path == "-";
-    const int fd = standardInput ? ::dup(STDIN_FILENO) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const Descriptor input{
+        standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC), !standardInput};
+    if (input.fd < 0) {
         reason = SystemErrorText(errno);
         return std::nullopt;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(input.fd, &st) != 0) {
         reason = SystemErrorText(errno);
-        ::close(fd);
         return std::nullopt;
     }
     if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
         reason = "is a folder";
         return std::nullopt;
     }
-    InputFile input;
-    if (S_ISREG(st.st_mode)) {
-        input.stream_.reset(::fdopen(fd, "rb"));
-        if (!input.stream_) ::close(fd);
-    } else {
-        // A pipe or a device can be read only once: keep what it gives.
-        auto bytes = ReadAll(fd, reason);
-        ::close(fd);
-        if (!bytes) return std::nullopt;
-        input.bytes_ = std::make_unique<std::vector<char>>(std::move(*bytes));
-        // An empty stream still needs a buffer to point at.
-        if (input.bytes_->empty()) input.bytes_->reserve(1);
-        input.stream_.reset(::fmemopen(input.bytes_->data(), input.bytes_->size(), "rb"));
-    }
-    if (!input.stream_) {
-        reason = SystemErrorText(errno);
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+        reason = "larger than 4 GiB, more than the program holds in memory";
         return std::nullopt;
     }
-    return input;
+    const std::size_t expected = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    return ReadAll(input.fd, expected, reason);
+}
+
+std::optional<std::string> ReadBitmap(std::vector<std::uint8_t> bytes, Bitmap& bitmap) {
+    if (bytes.empty()) bytes.push_back(0);  // fmemopen needs a buffer; one byte is no BMP either
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    const std::unique_ptr<std::FILE, Closer> stream(::fmemopen(bytes.data(), bytes.size(), "rb"));
+    if (!stream) return SystemErrorText(errno);
+    const ReadResult result = bitmap.Read(stream.get());
+    if (result != ReadResult::kOk) return std::string(Describe(result));
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap) {
     std::string reason;
-    const auto input = InputFile::Open(path, reason);
-    if (!input) return reason;
-    const ReadResult result = bitmap.Read(input->stream());
-    if (result != ReadResult::kOk) return std::string(Describe(result));
-    return std::nullopt;
+    auto bytes = ReadInputBytes(path, reason);
+    if (!bytes) return reason;
+    return ReadBitmap(std::move(*bytes), bitmap);
 }
 
 }  // namespace bmpfx::cli

@@ -1,11 +1,10 @@
-// Reading an input bitmap with a reason a person can act on. Each input is
-// opened once: "-" and pipes are read into memory, so a stream works as well
-// as a file.
+// Reading an input with a reason a person can act on. Each input is opened
+// once and read whole into memory, so "-" and pipes work as well as files.
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,24 +12,14 @@
 
 namespace bmpfx::cli {
 
-// An input opened once, as a stream the readers can seek in.
-class InputFile {
-  public:
-    // Opens `path` ("-" for standard input); on failure gives nothing and
-    // sets the reason ("no such file or directory", "is a folder", ...).
-    static std::optional<InputFile> Open(const std::string& path, std::string& reason);
+// The bytes of `path` ("-" for standard input); on failure nothing, and the
+// reason ("no such file or directory", "is a folder", ...). More than 4 GiB
+// is refused.
+std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
+                                                        std::string& reason);
 
-    std::FILE* stream() const { return stream_.get(); }
-
-  private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    // Holds a stream's bytes for fmemopen; declared first so that it outlives
-    // the stream that reads it.
-    std::unique_ptr<std::vector<char>> bytes_;
-    std::unique_ptr<std::FILE, Closer> stream_;
-};
+// Decodes a whole file's bytes into `bitmap`; on failure gives the reason.
+std::optional<std::string> ReadBitmap(std::vector<std::uint8_t> bytes, Bitmap& bitmap);
 
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "not a BMP file", ...).
