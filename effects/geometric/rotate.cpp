@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "bitmap/truncate.h"
@@ -49,72 +52,207 @@ OffsetBox ReachableOffsets(int width, int height, double c, double s, int radius
     return OffsetBox{low(iMin), high(iMax), low(tMin), high(tMax)};
 }
 
+// The turn of a canvas: the sample at each offset of a box, computed from the
+// offsets directly, never accumulated from its neighbour, so every pixel sees
+// the same two roundings; the products of a column or a row are computed once.
+class TurnSampler {
+  public:
+    TurnSampler(const Canvas& source, double c, double s, const OffsetBox& box)
+        : source_(source),
+          c_(c),
+          s_(s),
+          top_(box.top),
+          nearest_(source.sampleMode == Nearest),
+          columnCos_(static_cast<std::size_t>(box.right - box.left + 1)),
+          columnSin_(columnCos_.size()) {
+        for (std::size_t k = 0; k < columnCos_.size(); ++k) {
+            const double i = static_cast<double>(box.left + static_cast<int>(k));
+            columnCos_[k] = i * c;
+            columnSin_[k] = i * s;
+        }
+    }
+
+    int Columns() const { return static_cast<int>(columnCos_.size()); }
+
+    // The sample point of column k of box row `row`.
+    struct Point {
+        double x;
+        double y;
+    };
+    Point At(int k, double tSin, double tCos) const {
+        return {columnCos_[static_cast<std::size_t>(k)] - tSin,
+                tCos + columnSin_[static_cast<std::size_t>(k)]};
+    }
+    bool Inside(Point p) const {
+        return p.x >= 0.0 && p.y >= 0.0 && p.x < source_.width && p.y < source_.height;
+    }
+    Rgba Sample(Point p) const {
+        if (!nearest_) return source_.Sample(p.x, p.y);
+        if (Inside(p)) return source_.At(static_cast<int>(p.x), static_cast<int>(p.y));
+        return kOpaqueWhite;
+    }
+
+    // Columns [begin, end) of box row `row` into out.
+    void Row(int row, int begin, int end, Rgba* out) const {
+        const double t = static_cast<double>(top_ + row);
+        const double tSin = t * s_;
+        const double tCos = t * c_;
+        for (int k = begin; k < end; ++k)
+            out[k - begin] = Sample(At(k, tSin, tCos));
+    }
+
+    // The columns of box row `row` whose samples are not opaque white, as
+    // [first, last], or first > last when there are none. Only points inside
+    // the source can be other than white (the sampling mode gives white
+    // outside), and each coordinate moves one way along a row, since every
+    // rounding step keeps the order of its inputs: the points inside are one
+    // run of columns, found by halving, and only its ends are sampled.
+    std::pair<int, int> ContentSpan(int row) const {
+        const double t = static_cast<double>(top_ + row);
+        const double tSin = t * s_;
+        const double tCos = t * c_;
+        int first = 0;
+        int last = Columns() - 1;
+        // Each of the four bounds holds on a prefix or a suffix of the row.
+        const auto narrow = [&](auto holds) {
+            if (first > last) return;
+            const bool atFirst = holds(At(first, tSin, tCos));
+            const bool atLast = holds(At(last, tSin, tCos));
+            if (atFirst && atLast) return;
+            if (!atFirst && !atLast) {
+                first = 1;
+                last = 0;
+                return;
+            }
+            // Halve between a column where the bound holds and one where it fails.
+            int good = atFirst ? first : last;
+            int bad = atFirst ? last : first;
+            while (std::abs(good - bad) > 1) {
+                const int mid = good + (bad - good) / 2;
+                (holds(At(mid, tSin, tCos)) ? good : bad) = mid;
+            }
+            (atFirst ? last : first) = good;
+        };
+        const double w = source_.width;
+        const double h = source_.height;
+        narrow([](Point p) { return p.x >= 0.0; });
+        narrow([](Point p) { return p.y >= 0.0; });
+        narrow([w](Point p) { return p.x < w; });
+        narrow([h](Point p) { return p.y < h; });
+        while (first <= last && Sample(At(first, tSin, tCos)) == kOpaqueWhite)
+            ++first;
+        while (first <= last && Sample(At(last, tSin, tCos)) == kOpaqueWhite)
+            --last;
+        return {first, last};
+    }
+
+  private:
+    const Canvas& source_;
+    const double c_;
+    const double s_;
+    const int top_;
+    const bool nearest_;
+    std::vector<double> columnCos_;
+    std::vector<double> columnSin_;
+};
+
+struct Turn {
+    double c;
+    double s;
+    int radius;
+};
+
+Turn TurnOf(const Canvas& canvas, double degrees) {
+    const double theta = degrees * kRadiansPerDegree;
+    const int radius = TruncateToInt(std::sqrt(std::pow(static_cast<double>(canvas.height), 2.0) +
+                                               std::pow(static_cast<double>(canvas.width), 2.0)));
+    return Turn{std::cos(theta), std::sin(theta), radius};
+}
+
+bool WhiteOutside(const Canvas& canvas) {
+    return canvas.sampleMode == Nearest || canvas.sampleMode == Bilinear ||
+           canvas.sampleMode == Gaussian;
+}
+
+// The trimmed turn where the sampling mode gives white outside the source:
+// only the box the trim keeps is sampled, found from the ends of each row's
+// content, and no pixel outside it is computed. Nothing when no sample is
+// other than opaque white.
+std::optional<Canvas> TrimmedTurn(const Canvas& source, const Turn& turn) {
+    const OffsetBox reach =
+        ReachableOffsets(source.width, source.height, turn.c, turn.s, turn.radius);
+    const TurnSampler reachable(source, turn.c, turn.s, reach);
+    const int rows = reach.bottom - reach.top + 1;
+    std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(rows));
+    // Each row costs a few dozen samples at most.
+    ForEachRowRange(rows, 64, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            spans[static_cast<std::size_t>(row)] = reachable.ContentSpan(row);
+    });
+    int top = rows;
+    int bottom = -1;
+    int left = reachable.Columns();
+    int right = -1;
+    for (int row = 0; row < rows; ++row) {
+        const auto [first, last] = spans[static_cast<std::size_t>(row)];
+        if (first > last) continue;
+        top = std::min(top, row);
+        bottom = row;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (bottom < 0) return std::nullopt;
+
+    const OffsetBox kept{reach.left + left, reach.left + right, reach.top + top,
+                         reach.top + bottom};
+    const TurnSampler sampler(source, turn.c, turn.s, kept);
+    std::optional<Canvas> result(std::in_place, right - left + 1, bottom - top + 1);
+    Canvas& out = *result;
+    ForEachRowRange(out.height, out.width, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            sampler.Row(row, 0, out.width, &out.At(0, row));
+    });
+    return result;
+}
+
 }  // namespace
 
 // The square has side 2R + 1 with R the source's diagonal rounded down, and the
-// source's pixel (0, 0) at its centre. Each sample point is computed from the
-// offsets directly, never accumulated from its neighbour, so every pixel sees
-// the same two roundings; the products of a column or a row are computed once.
+// source's pixel (0, 0) at its centre; the result is that square trimmed of its
+// opaque white. A result of nothing but background asks for an empty canvas,
+// which ends the process as the canvas's construction does.
 Canvas Canvas::Rotate(double degrees) const {
-    return RotateUntrimmed(degrees).Trim();
+    const Turn turn = TurnOf(*this, degrees);
+    if (!WhiteOutside(*this) || !std::isfinite(turn.c) || !std::isfinite(turn.s)) {
+        return RotateUntrimmed(degrees).Trim();
+    }
+    std::optional<Canvas> turned = TrimmedTurn(*this, turn);
+    if (!turned) return Crop(0, 0, 0, 0);
+    return std::move(*turned);
 }
 
 Canvas Canvas::RotateUntrimmed(double degrees) const {
-    const double theta = degrees * kRadiansPerDegree;
-    const int radius = TruncateToInt(std::sqrt(std::pow(static_cast<double>(height), 2.0) +
-                                               std::pow(static_cast<double>(width), 2.0)));
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
-
+    const Turn turn = TurnOf(*this, degrees);
     // In the three sampling modes every point outside the source is opaque
     // white, so only the reachable offsets need building; any other mode is
     // black everywhere and needs the whole square.
-    OffsetBox box{-radius, radius, -radius, radius};
-    const bool whiteOutside =
-        sampleMode == Nearest || sampleMode == Bilinear || sampleMode == Gaussian;
-    if (whiteOutside) {
+    OffsetBox box{-turn.radius, turn.radius, -turn.radius, turn.radius};
+    if (WhiteOutside(*this)) {
         // A turn by a non-number samples at no point inside: nothing but
         // background, and the trim of that asks for an empty canvas, which ends
         // the process as the canvas's construction does.
-        if (!std::isfinite(c) || !std::isfinite(s)) {
+        if (!std::isfinite(turn.c) || !std::isfinite(turn.s)) {
             Canvas background(1, 1);
             background.At(0, 0) = kOpaqueWhite;
             return background;
         }
-        box = ReachableOffsets(width, height, c, s, radius);
+        box = ReachableOffsets(width, height, turn.c, turn.s, turn.radius);
     }
-
-    const int boxWidth = box.right - box.left + 1;
-    const int boxHeight = box.bottom - box.top + 1;
-    Canvas square(boxWidth, boxHeight);
-
-    std::vector<double> columnCos(static_cast<std::size_t>(boxWidth));
-    std::vector<double> columnSin(static_cast<std::size_t>(boxWidth));
-    for (int k = 0; k < boxWidth; ++k) {
-        const double i = static_cast<double>(box.left + k);
-        columnCos[static_cast<std::size_t>(k)] = i * c;
-        columnSin[static_cast<std::size_t>(k)] = i * s;
-    }
-
-    const bool nearest = sampleMode == Nearest;
-    ForEachRowRange(boxHeight, boxWidth, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-            const double t = static_cast<double>(box.top + row);
-            const double tSin = t * s;
-            const double tCos = t * c;
-            Rgba* out = &square.At(0, row);
-            for (std::size_t k = 0; k < columnCos.size(); ++k) {
-                const double xs = columnCos[k] - tSin;
-                const double ys = tCos + columnSin[k];
-                if (!nearest) {
-                    out[k] = Sample(xs, ys);
-                } else if (xs >= 0.0 && ys >= 0.0 && xs < width && ys < height) {
-                    out[k] = At(static_cast<int>(xs), static_cast<int>(ys));
-                } else {
-                    out[k] = kOpaqueWhite;
-                }
-            }
-        }
+    const TurnSampler sampler(*this, turn.c, turn.s, box);
+    Canvas square(sampler.Columns(), box.bottom - box.top + 1);
+    ForEachRowRange(square.height, square.width, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            sampler.Row(row, 0, square.width, &square.At(0, row));
     });
     return square;
 }

@@ -112,23 +112,31 @@ TEST(RotateTest, MatchesTheWholeSquareInEveryMode) {
     const std::pair<int, int> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {7, 4}, {23, 17}};
     const double angles[] = {0.0,   1e-3,  30.0,  45.0,   90.0, -90.0,
                              135.0, 180.0, 270.0, -333.3, 359.0};
+    // The second source has opaque white in its first column, its last row
+    // and scattered inside, where the trim must find the content's ends.
     for (const auto& [w, h] : sizes) {
-        Canvas source = MakeCanvas(w, h, [](int x, int y) {
-            return Rgba{static_cast<std::uint8_t>(9 * x + 1), static_cast<std::uint8_t>(13 * y + 2),
-                        static_cast<std::uint8_t>(5 * x + 7 * y),
-                        static_cast<std::uint8_t>(250 - x)};
-        });
-        for (const int mode : {0, 1, 2, 7}) {
-            source.SetSampleMode(mode);
-            for (const double degrees : angles) {
-                const Canvas expected = ReferenceRotate(source, degrees);
-                const Canvas actual = source.Rotate(degrees);
-                ASSERT_EQ(actual.width, expected.width)
-                    << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
-                ASSERT_EQ(actual.height, expected.height)
-                    << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
-                ASSERT_TRUE(actual.pixels == expected.pixels)
-                    << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
+        for (const bool whiteInside : {false, true}) {
+            Canvas source = MakeCanvas(w, h, [&](int x, int y) {
+                if (whiteInside && (x == 0 || y == h - 1 || (x * 7 + y * 3) % 5 == 0)) {
+                    return kOpaqueWhite;
+                }
+                return Rgba{
+                    static_cast<std::uint8_t>(9 * x + 1), static_cast<std::uint8_t>(13 * y + 2),
+                    static_cast<std::uint8_t>(5 * x + 7 * y), static_cast<std::uint8_t>(250 - x)};
+            });
+            if (!source.HasContent()) continue;
+            for (const int mode : {0, 1, 2, 7}) {
+                source.SetSampleMode(mode);
+                for (const double degrees : angles) {
+                    const Canvas expected = ReferenceRotate(source, degrees);
+                    const Canvas actual = source.Rotate(degrees);
+                    ASSERT_EQ(actual.width, expected.width)
+                        << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
+                    ASSERT_EQ(actual.height, expected.height)
+                        << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
+                    ASSERT_TRUE(actual.pixels == expected.pixels)
+                        << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
+                }
             }
         }
     }
