@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "bitmap/bitmap.h"
-#include "canvas/canvas.h"
-#include "entry/bmpfx.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmpfx.h>
+#include <bmpfx/canvas/canvas.h>
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "bitmap/rescale.h"
-#include "canvas/canvas.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bitmap/rescale.h>
+#include <bmpfx/canvas/canvas.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
 
 namespace {
 

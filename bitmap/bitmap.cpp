@@ -1,4 +1,4 @@
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 #include <new>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "bitmap/rescale.h"
+#include <bmpfx/bitmap/rescale.h>
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/warnings.h"
+#include <bmpfx/bitmap/warnings.h>
 
 namespace bmpfx {
 namespace {

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "bitmap/warnings.h"
+#include <bmpfx/bitmap/warnings.h>
 
 namespace bmpfx {
 namespace {

@@ -1,7 +1,7 @@
 // The default colour tables and the grey ramps of the indexed depths.
 #include <array>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx {
 namespace {

@@ -1,8 +1,8 @@
 // Byte order of the header records, and the one checked conversion of header
 // fields into sizes.
-#include "bmp/format.h"
+#include <bmpfx/bmp/format.h>
 
-#include "bmp/read_result.h"
+#include <bmpfx/bmp/read_result.h>
 
 namespace bmpfx {
 namespace {

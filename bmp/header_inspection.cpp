@@ -1,4 +1,4 @@
-#include "bmp/header_inspection.h"
+#include <bmpfx/bmp/header_inspection.h>
 
 #include <array>
 #include <cstddef>

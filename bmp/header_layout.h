@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bmp/format.h"
+#include <bmpfx/bmp/format.h>
 
 namespace bmpfx {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx {
 

@@ -1,5 +1,5 @@
 // The phrases the program prints after a file name when a read gives no image.
-#include "bmp/read_result.h"
+#include <bmpfx/bmp/read_result.h>
 
 namespace bmpfx {
 

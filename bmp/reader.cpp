@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "bmp/format.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/format.h>
+
 #include "bmp/header_layout.h"
 #include "bmp/little_endian.h"
 #include "bmp/palette_section.h"

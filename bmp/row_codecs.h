@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
+
 #include "bmp/palette_matcher.h"
 
 namespace bmpfx {

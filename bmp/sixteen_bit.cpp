@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bmp/format.h"
+#include <bmpfx/bmp/format.h>
+
 #include "bmp/little_endian.h"
 #include "bmp/stream_io.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <span>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx {
 

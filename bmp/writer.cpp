@@ -9,8 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "bmp/format.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/format.h>
+
 #include "bmp/header_layout.h"
 #include "bmp/palette_matcher.h"
 #include "bmp/palette_section.h"

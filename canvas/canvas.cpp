@@ -1,4 +1,4 @@
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "canvas/color.h"
+#include <bmpfx/canvas/color.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "cli/commands.h"
 #include "cli/depth_option.h"
 #include "cli/exit_codes.h"

@@ -1,7 +1,8 @@
 // convert: read a bitmap and write it again, at another depth if asked.
 #include <string>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
+
 #include "cli/commands.h"
 #include "cli/depth_option.h"
 #include "cli/exit_codes.h"

@@ -1,7 +1,8 @@
 // fun and noise: the program as a host of the shared library's two exports.
 #include <string>
 
-#include "bmpfx.h"
+#include <bmpfx/bmpfx.h>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/numbers.h"

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "bmp/format.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/format.h>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"

@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "bitmap/bitmap.h"
-#include "bitmap/pixel_copy.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bitmap/pixel_copy.h>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"

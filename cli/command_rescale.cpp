@@ -1,8 +1,9 @@
 // rescale: the bitmap layer's in-place bilinear rescale.
 #include <string>
 
-#include "bitmap/bitmap.h"
-#include "bitmap/rescale.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bitmap/rescale.h>
+
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"

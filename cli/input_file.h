@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx::cli {
 

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bitmap/pixel_copy.h"
-#include "bitmap/rescale.h"
+#include <bmpfx/bitmap/pixel_copy.h>
+#include <bmpfx/bitmap/rescale.h>
+
 #include "bitmap/truncate.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"

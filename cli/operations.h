@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
 
 namespace bmpfx::cli {
 

@@ -1,10 +1,11 @@
 // The two exported functions of libbmpfx.so.
-#include "entry/bmpfx.h"
+#include <bmpfx/bmpfx.h>
 
 #include <optional>
 #include <string>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "entry/narrow_path.h"
 
 #define BMPFX_EXPORT __attribute__((visibility("default")))

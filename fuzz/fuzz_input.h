@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx::fuzz {
 

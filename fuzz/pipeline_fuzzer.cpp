@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bitmap/bitmap.h"
-#include "bitmap/pixel_copy.h"
-#include "bitmap/rescale.h"
-#include "bitmap/warnings.h"
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bitmap/pixel_copy.h>
+#include <bmpfx/bitmap/rescale.h>
+#include <bmpfx/bitmap/warnings.h>
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+
 #include "fuzz/fuzz_input.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bitmap/bitmap.h"
-#include "bmp/format.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/format.h>
+
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <bmpfx/parallel/threads.h>
+
 #include "parallel/pool_state.h"
-#include "parallel/threads.h"
 
 namespace bmpfx {
 namespace {

@@ -11,7 +11,7 @@
 #include <new>
 #include <thread>
 
-#include "parallel/threads.h"
+#include <bmpfx/parallel/threads.h>
 
 namespace bmpfx {
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

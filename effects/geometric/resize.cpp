@@ -2,8 +2,9 @@
 #include <cstddef>
 #include <vector>
 
+#include <bmpfx/canvas/canvas.h>
+
 #include "bitmap/truncate.h"
-#include "canvas/canvas.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

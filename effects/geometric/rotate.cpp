@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include <bmpfx/canvas/canvas.h>
+
 #include "bitmap/truncate.h"
-#include "canvas/canvas.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

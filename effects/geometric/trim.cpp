@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

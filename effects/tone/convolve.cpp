@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
-#include "canvas/kernels.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+#include <bmpfx/canvas/kernels.h>
 
 namespace bmpfx {
 namespace {

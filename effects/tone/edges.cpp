@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
 
 namespace bmpfx {
 namespace {

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

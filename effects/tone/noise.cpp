@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
 
 namespace bmpfx {
 

@@ -2,8 +2,9 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {

@@ -1,7 +1,7 @@
 // The in-memory bitmap: size, depth, palettes, pixel and colour access,
 // resolution and copies.
-#include "bitmap/bitmap.h"
-#include "bitmap/warnings.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bitmap/warnings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bitmap/pixel_copy.h"
+#include <bmpfx/bitmap/pixel_copy.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bitmap/rescale.h"
+#include <bmpfx/bitmap/rescale.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/warnings.h"
+#include <bmpfx/bitmap/warnings.h>
 
 namespace bmpfx {
 namespace {

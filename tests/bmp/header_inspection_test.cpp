@@ -1,10 +1,11 @@
-#include "bmp/header_inspection.h"
+#include <bmpfx/bmp/header_inspection.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

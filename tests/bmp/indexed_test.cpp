@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

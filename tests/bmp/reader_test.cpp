@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "bmp/format.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/format.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

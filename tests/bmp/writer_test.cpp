@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

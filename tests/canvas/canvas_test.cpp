@@ -1,4 +1,4 @@
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

@@ -9,7 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx::testing {

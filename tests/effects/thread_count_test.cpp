@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas.h"
-#include "parallel/threads.h"
+#include <bmpfx/canvas/canvas.h>
+
+#include <bmpfx/parallel/threads.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

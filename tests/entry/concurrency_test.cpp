@@ -7,8 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "bitmap/warnings.h"
-#include "bmpfx.h"
+#include <bmpfx/bitmap/warnings.h>
+#include <bmpfx/bmpfx.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx::testing {

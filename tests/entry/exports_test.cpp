@@ -6,7 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "bmpfx.h"
+#include <bmpfx/bmpfx.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx::testing {

@@ -12,9 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include <bmpfx/parallel/threads.h>
+
 #include "parallel/for_each_range.h"
 #include "parallel/pool_state.h"
-#include "parallel/threads.h"
 
 namespace bmpfx {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
 
 namespace bmpfx {
 

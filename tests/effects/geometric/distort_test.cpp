@@ -3,7 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

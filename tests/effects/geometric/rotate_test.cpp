@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

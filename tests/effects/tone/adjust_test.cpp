@@ -5,8 +5,9 @@
 #include <ostream>
 #include <vector>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
-#include "canvas/kernels.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+#include <bmpfx/canvas/kernels.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

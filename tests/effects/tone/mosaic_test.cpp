@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas.h"
+#include <bmpfx/canvas/canvas.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas.h"
-#include "canvas/color.h"
+#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx {

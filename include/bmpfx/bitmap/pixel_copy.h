@@ -2,7 +2,7 @@
 // out a transparent colour. Source and destination may be the same bitmap.
 #pragma once
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "bmp/read_result.h"
+#include <bmpfx/bmp/read_result.h>
 
 namespace bmpfx {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "bitmap/bitmap.h"
+#include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx {
 

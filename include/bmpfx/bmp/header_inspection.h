@@ -2,7 +2,7 @@
 // header, and the colour depth.
 #pragma once
 
-#include "bmp/format.h"
+#include <bmpfx/bmp/format.h>
 
 namespace bmpfx {
 

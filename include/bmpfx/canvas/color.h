@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "canvas/rgba.h"
+#include <bmpfx/canvas/rgba.h>
 
 namespace bmpfx {
 

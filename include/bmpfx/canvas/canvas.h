@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "canvas/kernels.h"
-#include "canvas/rgba.h"
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/canvas/kernels.h>
+#include <bmpfx/canvas/rgba.h>
 
 namespace bmpfx {
 
