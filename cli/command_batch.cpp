@@ -288,6 +288,9 @@ int RunBatch(const Arguments& args) {
             childArgs.insert(childArgs.end(), {inputs[index], outputs[index]});
             childArgs.insert(childArgs.end(), operations.begin(), operations.end());
             std::string reason;
+            // A signal waits until the new child is known to the handler,
+            // which passes it on.
+            const HoldTerminationSignals hold;
             const auto child = Start(program, std::move(childArgs), environment, reason);
             if (!child) {
                 finish(index, "cannot start: " + reason);
