@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
@@ -74,6 +75,16 @@ void BM_Rotate30(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond);
+
+void BM_Distort(benchmark::State& state) {
+    const Canvas& scene = Scene();
+    const int mode = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::optional<Canvas> result = scene.Distort(mode);
+        benchmark::DoNotOptimize(result->pixels.data());
+    }
+}
+BENCHMARK(BM_Distort)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_Trim(benchmark::State& state) {
     const Canvas framed = MakeScene(true);

@@ -68,6 +68,10 @@ void BM_IsolateChannel(benchmark::State& state) {
 void BM_Posterize(benchmark::State& state) {
     RunInPlace(state, [](Canvas& c) { c.Posterize(3); });
 }
+void BM_AddNoise(benchmark::State& state) {
+    std::srand(1);
+    RunInPlace(state, [](Canvas& c) { c.AddNoise(1.0); });
+}
 void BM_NoiseDither(benchmark::State& state) {
     std::srand(1);
     RunInPlace(state, [](Canvas& c) { c.NoiseDither(3); });
@@ -105,12 +109,13 @@ BENCHMARK(BM_AdjustContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsolateChannel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Posterize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoiseDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloydSteinbergDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectEdges)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChannelMosaic)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChannelMosaic)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace

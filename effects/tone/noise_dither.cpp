@@ -7,6 +7,9 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
+#include "effects/tone/column_draws.h"
+#include "parallel/for_each_range.h"
+
 namespace bmpfx {
 void Canvas::NoiseDither(int bits) {
     const ChannelTable level = QuantizeLevels(bits);
@@ -15,15 +18,21 @@ void Canvas::NoiseDither(int bits) {
         return level[std::min(half[c] + half[noise], 255)];
     };
     // The draws are consumed column by column, each column top to bottom: with
-    // a given generator state, that order is what fixes the output.
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            const Rgba noise = RandomColor();
-            Rgba& p = At(x, y);
-            // The mixed alpha is drawn but never kept: Quantize makes it opaque.
-            p = Rgba{mix(p.r, noise.r), mix(p.g, noise.g), mix(p.b, noise.b), 255};
-        }
-    }
+    // a given generator state, that order is what fixes the output. They are
+    // drawn a strip of columns at a time and then used row by row.
+    ForEachColumnStrip(*this, [&](const ColumnStrip& strip) {
+        ForEachRowRange(height, strip.columns, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                Rgba* row = &At(strip.first, y);
+                for (int i = 0; i < strip.columns; ++i) {
+                    const Rgba noise = strip.Draw(i, y);
+                    Rgba& p = row[i];
+                    // The mixed alpha is drawn but never kept: Quantize makes it opaque.
+                    p = Rgba{mix(p.r, noise.r), mix(p.g, noise.g), mix(p.b, noise.b), 255};
+                }
+            }
+        });
+    });
 }
 
 }  // namespace bmpfx
