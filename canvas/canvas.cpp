@@ -31,7 +31,13 @@ Canvas::Canvas(int w, int h) : width(w), height(h) {
     const long long count = static_cast<long long>(w) * h;
     if (w < 1 || h < 1 || count > INT_MAX || !bitmap.SetSize(w, h)) FailAllocation();
     pixelCount = static_cast<int>(count);
-    FillFromBitmap();
+    // The bitmap is all white with alpha 0, which is what the pixels would be
+    // filled with from it: written directly, in one pass.
+    try {
+        pixels.assign(static_cast<std::size_t>(pixelCount), ToRgba(BgraPixel{255, 255, 255, 0}));
+    } catch (const std::bad_alloc&) {
+        FailAllocation();
+    }
 }
 
 Canvas::Canvas(const char* path) {
