@@ -23,12 +23,14 @@ int RunApply(const Arguments& args) {
 
     // Every word is checked before any work is done.
     std::string problem;
-    const auto steps = ParseOperations(std::span(args.operands).subspan(2), problem);
+    const auto steps = ParseOperations(std::span(args.operands).subspan(2),
+                                       {args.Has("--allow-truncated")}, problem);
     if (!steps) return UsageError("apply", problem);
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap)) return ReadError(in, *reason);
+    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
+        return ReadError(in, *reason);
     Canvas canvas(std::move(bitmap));
     for (const Step& step : *steps) {
         if (const auto failure = step.run(canvas)) {

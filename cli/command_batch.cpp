@@ -217,7 +217,8 @@ int RunBatch(const Arguments& args) {
     std::vector<std::string> inputs(args.operands.begin() + static_cast<std::ptrdiff_t>(split),
                                     args.operands.end());
     std::string problem;
-    if (!ParseOperations(operations, problem)) return UsageError("batch", problem);
+    if (!ParseOperations(operations, {args.Has("--allow-truncated")}, problem))
+        return UsageError("batch", problem);
     if (const std::string* list = args.Value("--files-from")) {
         std::string reason;
         if (!ReadList(*list, inputs, reason)) return ReadError(*list, reason);

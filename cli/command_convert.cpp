@@ -20,7 +20,8 @@ int RunConvert(const Arguments& args) {
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap)) return ReadError(in, *reason);
+    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
+        return ReadError(in, *reason);
     if (depth) bitmap.SetBitDepth(*depth);
     if (const auto failure =
             WriteOutputFile(out, [&](const char* path) { return bitmap.WriteToFile(path); })) {

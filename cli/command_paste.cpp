@@ -57,10 +57,13 @@ int RunPaste(const Arguments& args) {
     }
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
+    const bool allowTruncated = args.Has("--allow-truncated");
     Bitmap source;
-    if (const auto reason = ReadInputFile(srcPath, source)) return ReadError(srcPath, *reason);
+    if (const auto reason = ReadInputFile(srcPath, source, allowTruncated))
+        return ReadError(srcPath, *reason);
     Bitmap destination;
-    if (const auto reason = ReadInputFile(dstPath, destination)) return ReadError(dstPath, *reason);
+    if (const auto reason = ReadInputFile(dstPath, destination, allowTruncated))
+        return ReadError(dstPath, *reason);
     const std::vector<int> box =
         from.value_or(std::vector<int>{0, source.Width() - 1, 0, source.Height() - 1});
     if (transparent) {

@@ -26,7 +26,8 @@ int RunRescale(const Arguments& args) {
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap)) return ReadError(in, *reason);
+    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
+        return ReadError(in, *reason);
     const auto size = RescaledSize(bitmap.Width(), bitmap.Height(), *mode, *n);
     if (!size || static_cast<long long>(size->first) * size->second > kMaxPixels) {
         return UsageError("rescale", "the rescaled image would be too large");

@@ -97,7 +97,8 @@ std::optional<std::string> ReadBitmap(std::vector<std::uint8_t> bytes, Bitmap& b
     return std::nullopt;
 }
 
-std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap) {
+std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
+                                         bool /*allowTruncated*/) {
     std::string reason;
     auto bytes = ReadInputBytes(path, reason);
     if (!bytes) return reason;

@@ -22,7 +22,10 @@ std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
 std::optional<std::string> ReadBitmap(std::vector<std::uint8_t> bytes, Bitmap& bitmap);
 
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
-// directory", "is a folder", "not a BMP file", ...).
-std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap);
+// directory", "is a folder", "not a BMP file", ...). A damaged file, one that
+// ends before its pixels do, is refused with where it ends unless
+// `allowTruncated`, which keeps what arrived.
+std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
+                                         bool allowTruncated);
 
 }  // namespace bmpfx::cli

@@ -19,7 +19,7 @@ namespace {
 using Run = std::function<std::optional<StepFailure>(Canvas&)>;
 
 // Builds the run of one operation from its argument, or sets the problem.
-using Maker = Run (*)(std::string_view argument, std::string& problem);
+using Maker = Run (*)(std::string_view argument, const ChainOptions&, std::string& problem);
 
 enum Family { kGeometric, kTone, kQuantize, kFilter };
 
@@ -56,14 +56,14 @@ std::optional<StepFailure> NothingLeft(std::string_view name) {
 
 // An operation whose argument is one double handed to a canvas operation.
 template <void (Canvas::*Operation)(double)>
-Run DoubleOperation(std::string_view argument, std::string& problem) {
+Run DoubleOperation(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto value = ParseDouble(argument);
     if (!value) return Fail(problem, "not a number: " + std::string(argument));
     return InPlace([v = *value](Canvas& c) { (c.*Operation)(v); });
 }
 
 // noise: an amount of 0 or more.
-Run MakeNoise(std::string_view argument, std::string& problem) {
+Run MakeNoise(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto amount = ParseDouble(argument);
     if (!amount || *amount < 0) {
         return Fail(problem,
@@ -74,7 +74,7 @@ Run MakeNoise(std::string_view argument, std::string& problem) {
 
 // A quantizer: bits per channel, 1 to 8.
 template <void (Canvas::*Operation)(int)>
-Run BitsOperation(std::string_view argument, std::string& problem) {
+Run BitsOperation(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto bits = ParseInt(argument);
     if (!bits || *bits < 1 || *bits > 8) {
         return Fail(problem, "bits per channel must be 1 to 8, not " + std::string(argument));
@@ -85,7 +85,7 @@ Run BitsOperation(std::string_view argument, std::string& problem) {
 // A convolution: the kernel type, 2 to 5. The toolkit leaves the image as it
 // is below 2 and uses the last kernel above 5; the program asks for one of the four.
 template <void (Canvas::*Operation)(int)>
-Run KernelOperation(std::string_view argument, std::string& problem) {
+Run KernelOperation(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto kernel = ParseInt(argument);
     if (!kernel || *kernel < 2 || *kernel > 5) {
         return Fail(problem, "the kernel must be 2, 3, 4 or 5, not " + std::string(argument));
@@ -93,7 +93,7 @@ Run KernelOperation(std::string_view argument, std::string& problem) {
     return InPlace([k = *kernel](Canvas& c) { (c.*Operation)(k); });
 }
 
-Run MakeDistort(std::string_view argument, std::string& problem) {
+Run MakeDistort(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto mode = ParseInt(argument);
     if (!mode || *mode < 0 || *mode > 2) {
         return Fail(problem, "distortion mode must be 0, 1 or 2, not " + std::string(argument));
@@ -108,7 +108,7 @@ Run MakeDistort(std::string_view argument, std::string& problem) {
     };
 }
 
-Run MakeSample(std::string_view argument, std::string& problem) {
+Run MakeSample(std::string_view argument, const ChainOptions&, std::string& problem) {
     std::optional<int> mode;
     if (argument == "nearest")
         mode = Nearest;
@@ -126,7 +126,7 @@ Run MakeSample(std::string_view argument, std::string& problem) {
     return InPlace([m = *mode](Canvas& c) { c.SetSampleMode(m); });
 }
 
-Run MakeIsolate(std::string_view argument, std::string& problem) {
+Run MakeIsolate(std::string_view argument, const ChainOptions&, std::string& problem) {
     static constexpr std::array<std::string_view, 4> kNames{"red", "green", "blue", "alpha"};
     std::optional<int> channel;
     for (int i = 0; i < 4; ++i) {
@@ -140,11 +140,11 @@ Run MakeIsolate(std::string_view argument, std::string& problem) {
     return InPlace([ch = *channel](Canvas& c) { c.IsolateChannel(ch); });
 }
 
-Run MakeEdges(std::string_view, std::string&) {
+Run MakeEdges(std::string_view, const ChainOptions&, std::string&) {
     return InPlace([](Canvas& c) { c.DetectEdges(); });
 }
 
-Run MakeMosaic(std::string_view argument, std::string& problem) {
+Run MakeMosaic(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto size = ParseInt(argument);
     if (!size || *size < 1) {
         return Fail(problem,
@@ -156,7 +156,7 @@ Run MakeMosaic(std::string_view argument, std::string& problem) {
     };
 }
 
-Run MakeResize(std::string_view argument, std::string& problem) {
+Run MakeResize(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto factors = ParseDoubles(argument, 2);
     if (!factors)
         return Fail(problem, "resize needs two numbers SX,SY, not " + std::string(argument));
@@ -178,7 +178,7 @@ Run MakeResize(std::string_view argument, std::string& problem) {
     };
 }
 
-Run MakeRotate(std::string_view argument, std::string& problem) {
+Run MakeRotate(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto degrees = ParseDouble(argument);
     if (!degrees) return Fail(problem, "not an angle: " + std::string(argument));
     return [d = *degrees](Canvas& c) -> std::optional<StepFailure> {
@@ -195,7 +195,7 @@ Run MakeRotate(std::string_view argument, std::string& problem) {
     };
 }
 
-Run MakeTrim(std::string_view, std::string&) {
+Run MakeTrim(std::string_view, const ChainOptions&, std::string&) {
     return [](Canvas& c) -> std::optional<StepFailure> {
         if (!c.HasContent()) return NothingLeft("trim");
         c = c.Trim();
@@ -203,7 +203,7 @@ Run MakeTrim(std::string_view, std::string&) {
     };
 }
 
-Run MakeCrop(std::string_view argument, std::string& problem) {
+Run MakeCrop(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto box = ParseInts(argument, 4);
     if (!box)
         return Fail(problem, "crop needs four whole numbers X,Y,W,H, not " + std::string(argument));
@@ -240,7 +240,7 @@ void PutBitmap(Canvas& c, Bitmap&& bitmap) {
     c.sampleMode = mode;
 }
 
-Run MakeRescale(std::string_view argument, std::string& problem) {
+Run MakeRescale(std::string_view argument, const ChainOptions&, std::string& problem) {
     const std::size_t comma = argument.find(',');
     const std::string_view mode = argument.substr(0, comma);
     const auto n =
@@ -264,7 +264,7 @@ Run MakeRescale(std::string_view argument, std::string& problem) {
     };
 }
 
-Run MakePaste(std::string_view argument, std::string& problem) {
+Run MakePaste(std::string_view argument, const ChainOptions& options, std::string& problem) {
     // SRC may hold commas of its own: X and Y are the last two fields.
     const std::size_t second = argument.rfind(',');
     const std::size_t first = second == std::string_view::npos || second == 0
@@ -276,10 +276,10 @@ Run MakePaste(std::string_view argument, std::string& problem) {
     const auto x = ParseInt(argument.substr(first + 1, second - first - 1));
     const auto y = ParseInt(argument.substr(second + 1));
     if (!x || !y) return Fail(problem, "X and Y must be whole numbers in " + std::string(argument));
-    return [source = std::string(argument.substr(0, first)), x = *x,
-            y = *y](Canvas& c) -> std::optional<StepFailure> {
+    return [source = std::string(argument.substr(0, first)), x = *x, y = *y,
+            allowTruncated = options.allowTruncated](Canvas& c) -> std::optional<StepFailure> {
         Bitmap pasted;
-        if (const auto reason = ReadInputFile(source, pasted)) {
+        if (const auto reason = ReadInputFile(source, pasted, allowTruncated)) {
             return StepFailure{kExitFileError, "paste: cannot read " + source + ": " + *reason};
         }
         Bitmap bitmap = TakeBitmap(c);
@@ -351,7 +351,8 @@ std::string UnknownOperation(std::string_view name) {
 
 }  // namespace
 
-std::optional<Step> ParseOperation(std::string_view word, std::string& problem) {
+std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& options,
+                                   std::string& problem) {
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     for (const OperationInfo& op : kOperations) {
@@ -366,7 +367,8 @@ std::optional<Step> ParseOperation(std::string_view word, std::string& problem) 
                       std::string(op.argument);
             return std::nullopt;
         }
-        Run run = op.make(hasArgument ? word.substr(equals + 1) : std::string_view(), problem);
+        Run run =
+            op.make(hasArgument ? word.substr(equals + 1) : std::string_view(), options, problem);
         if (!run) {
             problem = std::string(word) + ": " + problem;
             return std::nullopt;
@@ -378,10 +380,11 @@ std::optional<Step> ParseOperation(std::string_view word, std::string& problem) 
 }
 
 std::optional<std::vector<Step>> ParseOperations(std::span<const std::string> words,
+                                                 const ChainOptions& options,
                                                  std::string& problem) {
     std::vector<Step> steps;
     for (const std::string& word : words) {
-        auto step = ParseOperation(word, problem);
+        auto step = ParseOperation(word, options, problem);
         if (!step) return std::nullopt;
         steps.push_back(std::move(*step));
     }

@@ -24,11 +24,17 @@ struct Step {
     std::function<std::optional<StepFailure>(Canvas&)> run;
 };
 
+// What the command line says about every operation of a chain.
+struct ChainOptions {
+    bool allowTruncated = false;  // paste= reads a damaged SRC
+};
+
 // Parses one word; on failure gives nothing and sets `problem`.
-std::optional<Step> ParseOperation(std::string_view word, std::string& problem);
+std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& options,
+                                   std::string& problem);
 // Parses every word, or gives the first problem.
 std::optional<std::vector<Step>> ParseOperations(std::span<const std::string> words,
-                                                 std::string& problem);
+                                                 const ChainOptions& options, std::string& problem);
 
 // The table of operations, for `bmpfx apply --help`.
 void PrintOperationHelp();
