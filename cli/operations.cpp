@@ -291,28 +291,28 @@ Run MakePaste(std::string_view argument, const ChainOptions& options, std::strin
 
 constexpr std::array<OperationInfo, 21> kOperations{{
     {"sample", "M",
-     "sampling of the next geometric operation: nearest (the default),\n"
-     "bilinear or gaussian (or 0 to 2); each operation that makes a new image\n"
-     "(distort, resize, rotate, trim, crop, mosaic) samples nearest again",
+     "sampling of the next geometric operation: nearest\n"
+     "(the default), bilinear, gaussian or 0 to 2; each\n"
+     "distort, resize, rotate, trim, crop and mosaic makes\n"
+     "a new image, which samples nearest again",
      MakeSample, kGeometric},
-    {"distort", "MODE", "0 sine wave, 1 polar into a square, 2 polar into the same size",
+    {"distort", "MODE", "0 sine wave, 1 polar into a square, 2 polar into\nthe same size",
      MakeDistort, kGeometric},
     {"resize", "SX,SY", "scale by SX horizontally and SY vertically", MakeResize, kGeometric},
-    {"rescale", "MODE,N", "as the rescale command: bilinear, MODE P, W, H or F, N of 1 or more",
+    {"rescale", "MODE,N", "as the rescale command: bilinear, MODE P, W, H\nor F, N of 1 or more",
      MakeRescale, kGeometric},
     {"rotate", "DEG", "turn by DEG degrees (counter-clockwise) and trim", MakeRotate, kGeometric},
     {"trim", "",
-     "cut away opaque white borders; a 24-bit file has alpha 0, so its\n"
-     "white is not opaque and trim keeps it",
+     "cut away opaque white borders; a 24-bit file has\n"
+     "alpha 0, so its white is not opaque and trim keeps it",
      MakeTrim, kGeometric},
     {"crop", "X,Y,W,H", "keep the W x H rectangle at (X, Y)", MakeCrop, kGeometric},
-    {"paste", "SRC,X,Y", "copy the image in file SRC in, its top-left corner at (X, Y)", MakePaste,
+    {"paste", "SRC,X,Y", "copy the image in file SRC in, its top-left corner\nat (X, Y)", MakePaste,
      kGeometric},
     {"brightness", "F", "scale every channel by F", DoubleOperation<&Canvas::AdjustBrightness>,
      kTone},
     {"contrast", "A",
-     "blend with grey 123 (alpha 255): 0 grey, 1 unchanged, above 1 more\n"
-     "contrast",
+     "blend with grey 123 (alpha 255): 0 grey, 1 unchanged,\nabove 1 more contrast",
      DoubleOperation<&Canvas::AdjustContrast>, kTone},
     {"saturation", "A", "blend with the pixel's grey: 0 grey, 1 unchanged",
      DoubleOperation<&Canvas::AdjustSaturation>, kTone},
@@ -326,17 +326,17 @@ constexpr std::array<OperationInfo, 21> kOperations{{
      BitsOperation<&Canvas::OrderedDither>, kQuantize},
     {"floyd-steinberg", "N", "reduce to N bits with error diffusion",
      BitsOperation<&Canvas::FloydSteinbergDither>, kQuantize},
-    {"blur", "K", "blur with kernel K: 2 box, 3 gauss 3 x 3, 4 centre 4 x 4, 5 binomial 5 x 5",
+    {"blur", "K", "blur with kernel K: 2 box, 3 gauss 3 x 3, 4 centre\n4 x 4, 5 binomial 5 x 5",
      KernelOperation<&Canvas::Blur>, kFilter},
     {"sharpen", "K", "sharpen against the blur with kernel K (2 to 5)",
      KernelOperation<&Canvas::Sharpen>, kFilter},
     {"edges", "", "Laplacian edge detection", MakeEdges, kFilter},
-    {"mosaic", "A", "diamond cells of size A (1 or more) showing single channels", MakeMosaic,
+    {"mosaic", "A", "diamond cells of size A (1 or more) showing single\nchannels", MakeMosaic,
      kFilter},
 }};
 
 constexpr std::array<std::string_view, 4> kFamilyTitles{
-    "Geometry (each makes a new image):", "Tone:",
+    "Geometry:", "Tone:",
     "Quantizing (to 1 to 8 bits per channel; at 1 bit the dithers come out brighter\n"
     "than the image):",
     "Filters:"};
