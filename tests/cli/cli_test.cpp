@@ -59,7 +59,7 @@ TEST_F(CliTest, HelpForTheProgramAndEachCommand) {
     }
     const std::string apply = RunBmpfx({"apply", "--help"}).out;
     for (const char* part : {"floyd-steinberg=N", "rescale=MODE,N", "paste=SRC,X,Y", "grey 123",
-                             "nearest (the default)", "nearest again", "trim keeps it", "brighter",
+                             "nearest\n", "samples nearest again", "trim keeps it", "brighter",
                              "not\nIN's depth"}) {
         EXPECT_TRUE(Contains(apply, part)) << part;
     }
