@@ -94,8 +94,8 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 }
 
 // Starts `bmpfx apply` for one file, its standard error into a pipe.
-std::optional<std::pair<pid_t, int>> Start(const std::string& program,
-                                           std::vector<std::string> args,
+// args[0] is the program's path.
+std::optional<std::pair<pid_t, int>> Start(std::vector<std::string> args,
                                            std::vector<std::string>& environment,
                                            std::string& reason) {
     int pipeEnds[2];
@@ -112,7 +112,7 @@ std::optional<std::pair<pid_t, int>> Start(const std::string& program,
     const std::vector<char*> envp = Pointers(environment);
     pid_t pid = -1;
     const int error =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (error != 0) {
@@ -191,9 +191,21 @@ class Progress {
     Clock::time_point start_;
 };
 
-}  // namespace
+// Everything a batch needs, checked before any work starts.
+struct Plan {
+    std::vector<std::string> operations;
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;  // one for each input
+    std::vector<std::string> command;  // bmpfx apply and its options, before IN OUT OP...
+    int workers = 1;
+    bool skipExisting = false;
+    bool quiet = false;
+    bool progress = false;
+};
 
-int RunBatch(const Arguments& args) {
+// Fills the plan from the arguments, or reports the problem and gives the
+// exit code.
+std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     const auto depth = DepthOption(args);
     if (depth == 0) return UsageError("batch", "--depth must be 1, 4, 8, 16, 24 or 32");
     const std::string* outDir = args.Value("--out-dir");
@@ -201,35 +213,37 @@ int RunBatch(const Arguments& args) {
     if (args.Has("--progress") && args.Has("--quiet")) {
         return UsageError("batch", "--progress and --quiet cannot go together");
     }
-    int workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    plan.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     if (const std::string* jobs = args.Value("-j")) {
         const auto n = ParseInt(*jobs);
         if (!n || *n < 1 || *n > kMaxWorkers) {
             return UsageError("batch",
                               "-j must be 1 to " + std::to_string(kMaxWorkers) + ", not " + *jobs);
         }
-        workers = *n;
+        plan.workers = *n;
     }
+    plan.skipExisting = args.Has("--skip-existing");
+    plan.quiet = args.Has("--quiet");
+    plan.progress = !plan.quiet && (args.Has("--progress") || ::isatty(STDERR_FILENO));
 
-    const std::size_t split = args.operandsBeforeSeparator.value_or(args.operands.size());
-    const std::vector<std::string> operations(
-        args.operands.begin(), args.operands.begin() + static_cast<std::ptrdiff_t>(split));
-    std::vector<std::string> inputs(args.operands.begin() + static_cast<std::ptrdiff_t>(split),
-                                    args.operands.end());
+    const auto split =
+        static_cast<std::ptrdiff_t>(args.operandsBeforeSeparator.value_or(args.operands.size()));
+    plan.operations.assign(args.operands.begin(), args.operands.begin() + split);
+    plan.inputs.assign(args.operands.begin() + split, args.operands.end());
     std::string problem;
-    if (!ParseOperations(operations, {args.Has("--allow-truncated")}, problem))
+    if (!ParseOperations(plan.operations, {args.Has("--allow-truncated")}, problem)) {
         return UsageError("batch", problem);
+    }
     if (const std::string* list = args.Value("--files-from")) {
         std::string reason;
-        if (!ReadList(*list, inputs, reason)) return ReadError(*list, reason);
+        if (!ReadList(*list, plan.inputs, reason)) return ReadError(*list, reason);
     }
-    if (inputs.empty())
+    if (plan.inputs.empty()) {
         return UsageError("batch", "no input files: give them after -- or with --files-from");
+    }
 
-    // Every output name is known before any work starts.
-    std::vector<std::string> outputs;
     std::map<std::string, const std::string*> byName;
-    for (const std::string& in : inputs) {
+    for (const std::string& in : plan.inputs) {
         if (in == "-") return UsageError("batch", "- cannot be an input of batch");
         const std::string name = FileNameOf(in);
         if (name.empty() || name == "." || name == "..") {
@@ -240,10 +254,10 @@ int RunBatch(const Arguments& args) {
             return UsageError("batch", *at->second + " and " + in + " would both be written to " +
                                            *outDir + "/" + name);
         }
-        outputs.push_back(*outDir + "/" + name);
+        plan.outputs.push_back(*outDir + "/" + name);
         std::error_code error;
-        if (fs::weakly_canonical(outputs.back(), error) == fs::weakly_canonical(in, error) &&
-            !error) {
+        const fs::path output = fs::weakly_canonical(plan.outputs.back(), error);
+        if (!error && output == fs::weakly_canonical(in, error) && !error) {
             return UsageError("batch", "the output of " + in + " would replace it");
         }
     }
@@ -255,15 +269,19 @@ int RunBatch(const Arguments& args) {
     // debugger, may stand behind /proc/self/exe itself).
     const std::string program = fs::read_symlink("/proc/self/exe", error).string();
     if (error) return ReadError("/proc/self/exe", error.message());
-    std::vector<std::string> command{"bmpfx", "apply"};
-    if (depth) command.insert(command.end(), {"--depth", std::to_string(*depth)});
-    if (args.Has("--allow-truncated")) command.push_back("--allow-truncated");
-    command.push_back("--");
+    plan.command = {program, "apply"};
+    if (depth) plan.command.insert(plan.command.end(), {"--depth", std::to_string(*depth)});
+    if (args.Has("--allow-truncated")) plan.command.push_back("--allow-truncated");
+    plan.command.push_back("--");
+    return std::nullopt;
+}
 
+// Runs the plan's files, `workers` at a time; gives the exit code.
+int RunPlan(const Plan& plan) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::string> environment = ChildEnvironment(std::max(1, cores / workers));
-    const bool quiet = args.Has("--quiet");
-    Progress progress(!quiet && (args.Has("--progress") || ::isatty(STDERR_FILENO)), inputs.size());
+    std::vector<std::string> environment = ChildEnvironment(std::max(1, cores / plan.workers));
+    const std::size_t total = plan.inputs.size();
+    Progress progress(plan.progress, total);
 
     std::map<pid_t, Running> running;
     std::size_t next = 0;
@@ -273,26 +291,26 @@ int RunBatch(const Arguments& args) {
         ++done;
         if (failure) {
             ++failed;
-            progress.Message("bmpfx: " + inputs[index] + ": " + *failure);
+            progress.Message("bmpfx: " + plan.inputs[index] + ": " + *failure);
         }
         progress.Update(done, failed);
     };
-    while (done < inputs.size()) {
-        while (next < inputs.size() && running.size() < static_cast<std::size_t>(workers)) {
+    while (done < total) {
+        while (next < total && running.size() < static_cast<std::size_t>(plan.workers)) {
             const std::size_t index = next++;
             struct stat st {};
-            if (args.Has("--skip-existing") && ::lstat(outputs[index].c_str(), &st) == 0) {
+            if (plan.skipExisting && ::lstat(plan.outputs[index].c_str(), &st) == 0) {
                 finish(index, std::nullopt);
                 continue;
             }
-            std::vector<std::string> childArgs = command;
-            childArgs.insert(childArgs.end(), {inputs[index], outputs[index]});
-            childArgs.insert(childArgs.end(), operations.begin(), operations.end());
+            std::vector<std::string> childArgs = plan.command;
+            childArgs.insert(childArgs.end(), {plan.inputs[index], plan.outputs[index]});
+            childArgs.insert(childArgs.end(), plan.operations.begin(), plan.operations.end());
             std::string reason;
             // A signal waits until the new child is known to the handler,
             // which passes it on.
             const HoldTerminationSignals hold;
-            const auto child = Start(program, std::move(childArgs), environment, reason);
+            const auto child = Start(std::move(childArgs), environment, reason);
             if (!child) {
                 finish(index, "cannot start: " + reason);
                 continue;
@@ -302,10 +320,8 @@ int RunBatch(const Arguments& args) {
         if (running.empty()) continue;
         int status = 0;
         const pid_t pid = ::waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
+        if (pid < 0 && errno == EINTR) continue;
+        if (pid < 0) break;
         const auto found = running.find(pid);
         if (found == running.end()) continue;
         ForgetChild(pid);
@@ -315,10 +331,18 @@ int RunBatch(const Arguments& args) {
                ok ? std::nullopt : std::optional<std::string>(FailureReason(messages, status)));
         running.erase(found);
     }
-    if (failed > 0 && !quiet) {
-        std::fprintf(stderr, "bmpfx: %zu of %zu files failed\n", failed, inputs.size());
+    if (failed > 0 && !plan.quiet) {
+        std::fprintf(stderr, "bmpfx: %zu of %zu files failed\n", failed, total);
     }
     return failed > 0 ? kExitFileError : kExitOk;
+}
+
+}  // namespace
+
+int RunBatch(const Arguments& args) {
+    Plan plan;
+    if (const auto exitCode = MakePlan(args, plan)) return *exitCode;
+    return RunPlan(plan);
 }
 
 }  // namespace bmpfx::cli
