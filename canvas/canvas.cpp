@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "parallel/for_each_range.h"
@@ -29,13 +30,21 @@ BgraPixel ToBgra(Rgba p) {
 
 Canvas::Canvas(int w, int h) : width(w), height(h) {
     const long long count = static_cast<long long>(w) * h;
-    if (w < 1 || h < 1 || count > INT_MAX || !bitmap.SetSize(w, h)) FailAllocation();
+    if (w < 1 || h < 1 || count > INT_MAX) FailAllocation();
     pixelCount = static_cast<int>(count);
-    // The bitmap is all white with alpha 0, which is what the pixels would be
-    // filled with from it: written directly, in one pass.
+    FillBlank();
+}
+
+// The bitmap of a blank canvas is all white with alpha 0, which nothing reads
+// before Save overwrites it with the pixels: it is not stored until then, and
+// the pixels are what filling them from it would give.
+void Canvas::FillBlank() {
+    blankBitmap_ = true;
     try {
         pixels.assign(static_cast<std::size_t>(pixelCount), ToRgba(BgraPixel{255, 255, 255, 0}));
     } catch (const std::bad_alloc&) {
+        FailAllocation();
+    } catch (const std::length_error&) {
         FailAllocation();
     }
 }
@@ -60,6 +69,10 @@ Canvas::Canvas(Bitmap&& loaded) : bitmap(std::move(loaded)) {
 
 Canvas::Canvas(const Canvas& source) : width(source.width), height(source.height) {
     pixelCount = width * height;
+    if (source.blankBitmap_) {
+        FillBlank();
+        return;
+    }
     if (!bitmap.SetSize(width, height)) FailAllocation();
     const Bitmap& from = source.bitmap;
     if (from.Width() == width && from.Height() == height) {
@@ -79,7 +92,8 @@ Canvas::Canvas(Canvas&& other) noexcept
       height(std::exchange(other.height, 0)),
       pixelCount(std::exchange(other.pixelCount, 0)),
       sampleMode(std::exchange(other.sampleMode, Nearest)),
-      bitmap(std::move(other.bitmap)) {}
+      bitmap(std::move(other.bitmap)),
+      blankBitmap_(std::exchange(other.blankBitmap_, false)) {}
 
 Canvas& Canvas::operator=(Canvas&& other) noexcept {
     if (this != &other) {
@@ -89,6 +103,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
         pixelCount = std::exchange(other.pixelCount, 0);
         sampleMode = std::exchange(other.sampleMode, Nearest);
         bitmap = std::move(other.bitmap);
+        blankBitmap_ = std::exchange(other.blankBitmap_, false);
     }
     return *this;
 }
@@ -115,6 +130,7 @@ void Canvas::Release() {
     pixels.clear();
     pixels.shrink_to_fit();
     bitmap = Bitmap();
+    blankBitmap_ = false;
     width = 0;
     height = 0;
     pixelCount = 0;
@@ -125,6 +141,10 @@ bool Canvas::Save(const char* path) {
 }
 
 bool Canvas::SaveAtDepth(const char* path, int depth) {
+    if (blankBitmap_ && !pixels.empty()) {
+        if (!bitmap.SetSize(width, height)) return false;
+        blankBitmap_ = false;
+    }
     // A released canvas, or one whose bitmap no longer matches its pixels,
     // has no image to write; copying would run past the bitmap's grid.
     if (pixels.empty() || bitmap.Width() != width || bitmap.Height() != height ||

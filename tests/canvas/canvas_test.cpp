@@ -75,8 +75,6 @@ TEST(CanvasTest, BlankCanvasFromASize) {
     ASSERT_EQ(c.pixels.size(), 6u);
     for (const Rgba& p : c.pixels)
         EXPECT_EQ(p, kBlankWhite);
-    EXPECT_EQ(c.bitmap.Width(), 3);
-    EXPECT_EQ(c.bitmap.Height(), 2);
 }
 
 TEST(CanvasTest, SavedBlankCanvasIsAWhite24BitFile) {

@@ -96,6 +96,9 @@ class Canvas {
     int height = 0;
     int pixelCount = 0;
     int sampleMode = Nearest;
+    // The image the canvas was loaded from or last saved. A canvas built blank
+    // leaves it unstored (a 1 x 1 bitmap) until it is saved: its image is known
+    // to be all white with alpha 0.
     Bitmap bitmap;
 
   private:
@@ -104,6 +107,13 @@ class Canvas {
                static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     }
     void FillFromBitmap();
+    // Writes the blank pixels in one pass; ends the process when they cannot
+    // be allocated.
+    void FillBlank();
+
+    // True while `bitmap` stands for a width x height bitmap of white with
+    // alpha 0 at 24 bits that has not been stored.
+    bool blankBitmap_ = false;
 };
 
 }  // namespace bmpfx
