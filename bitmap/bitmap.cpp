@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bitmap/large_buffer.h"
 #include "bitmap/truncate.h"
 
 namespace bmpfx {
@@ -62,8 +63,10 @@ Bitmap::Bitmap(Bitmap& source) : Bitmap() {
 bool Bitmap::SetSize(int w, int h) {
     if (w < 1 || h < 1) return false;
     try {
-        std::vector<BgraPixel> grid(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                    kTransparentWhite);
+        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        std::vector<BgraPixel> grid;
+        ReserveFresh(grid, count);
+        grid.assign(count, kTransparentWhite);
         pixels = std::move(grid);
     } catch (const std::bad_alloc&) {
         return false;

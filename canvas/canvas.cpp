@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "bitmap/large_buffer.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -41,6 +42,7 @@ Canvas::Canvas(int w, int h) : width(w), height(h) {
 void Canvas::FillBlank() {
     blankBitmap_ = true;
     try {
+        ReserveFresh(pixels, static_cast<std::size_t>(pixelCount));
         pixels.assign(static_cast<std::size_t>(pixelCount), ToRgba(BgraPixel{255, 255, 255, 0}));
     } catch (const std::bad_alloc&) {
         FailAllocation();
@@ -110,8 +112,11 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
 
 void Canvas::FillFromBitmap() {
     try {
+        ReserveFresh(pixels, static_cast<std::size_t>(pixelCount));
         pixels.resize(static_cast<std::size_t>(pixelCount));
     } catch (const std::bad_alloc&) {
+        FailAllocation();
+    } catch (const std::length_error&) {
         FailAllocation();
     }
     // The bitmap's fields are public: never read past its grid, even when
