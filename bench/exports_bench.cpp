@@ -29,7 +29,7 @@ class ExportInput {
         }
         dir_ = pattern;
         const std::string input = dir_ + "/input.bmp";
-        bmpfx::Canvas image(kWidth, kHeight);
+        bmpfx::Canvas image = *bmpfx::Canvas::Create(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 image.At(x, y) = bmpfx::Rgba{static_cast<std::uint8_t>(x * 7 + y),
@@ -116,7 +116,7 @@ BENCHMARK(BM_ExportBMPFun)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchm
 // and a few outside it.
 void BM_CanvasSample(benchmark::State& state) {
     constexpr int kSide = 1000;
-    bmpfx::Canvas canvas(kSide, kSide);
+    bmpfx::Canvas canvas = *bmpfx::Canvas::Create(kSide, kSide);
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
             canvas.At(x, y) =

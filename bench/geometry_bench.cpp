@@ -29,7 +29,7 @@ Rgba PixelAt(int x, int y, std::uint32_t& state) {
 }
 
 Canvas MakeScene(bool framed) {
-    Canvas c(kWidth, kHeight);
+    Canvas c = *Canvas::Create(kWidth, kHeight);
     std::uint32_t state = 2024;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -61,7 +61,7 @@ void BM_Resize(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0)) / 100.0;
     const Canvas& scene = Scene();
     for (auto _ : state) {
-        Canvas result = scene.Resize(scale, scale);
+        Canvas result = *scene.Resize(scale, scale);
         benchmark::DoNotOptimize(result.pixels.data());
     }
 }
@@ -70,7 +70,7 @@ BENCHMARK(BM_Resize)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 void BM_Rotate30(benchmark::State& state) {
     const Canvas& scene = Scene();
     for (auto _ : state) {
-        Canvas result = scene.Rotate(30.0);
+        Canvas result = *scene.Rotate(30.0);
         benchmark::DoNotOptimize(result.pixels.data());
     }
 }
@@ -80,7 +80,7 @@ void BM_Distort(benchmark::State& state) {
     const Canvas& scene = Scene();
     const int mode = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::optional<Canvas> result = scene.Distort(mode);
+        bmpfx::CanvasResult result = scene.Distort(mode);
         benchmark::DoNotOptimize(result->pixels.data());
     }
 }
@@ -89,7 +89,7 @@ BENCHMARK(BM_Distort)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kMilli
 void BM_Trim(benchmark::State& state) {
     const Canvas framed = MakeScene(true);
     for (auto _ : state) {
-        Canvas result = framed.Trim();
+        Canvas result = *framed.Trim();
         benchmark::DoNotOptimize(result.pixels.data());
     }
 }

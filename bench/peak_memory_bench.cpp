@@ -27,7 +27,7 @@ const std::string& InputFile() {
         const std::string file = (std::filesystem::temp_directory_path() /
                                   ("bmpfx-peak-" + std::to_string(::getpid()) + ".bmp"))
                                      .string();
-        bmpfx::Canvas scene(kWidth, kHeight);
+        bmpfx::Canvas scene = *bmpfx::Canvas::Create(kWidth, kHeight);
         std::uint32_t state = 12345;
         for (bmpfx::Rgba& p : scene.pixels) {
             state = state * 1664525u + 1013904223u;

@@ -41,7 +41,7 @@ const std::vector<Rgba>& Scene() {
 // Runs `effect` on a fresh copy of the scene every iteration; the copy is not timed.
 template <typename Effect>
 void RunInPlace(benchmark::State& state, Effect effect) {
-    Canvas canvas(kWidth, kHeight);
+    Canvas canvas = *Canvas::Create(kWidth, kHeight);
     for (auto _ : state) {
         state.PauseTiming();
         canvas.pixels = Scene();
@@ -94,11 +94,11 @@ void BM_DetectEdges(benchmark::State& state) {
     RunInPlace(state, [](Canvas& c) { c.DetectEdges(); });
 }
 void BM_ChannelMosaic(benchmark::State& state) {
-    Canvas canvas(kWidth, kHeight);
+    Canvas canvas = *Canvas::Create(kWidth, kHeight);
     canvas.pixels = Scene();
     const int cellSize = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Canvas mosaic = canvas.ChannelMosaic(cellSize);
+        Canvas mosaic = *canvas.ChannelMosaic(cellSize);
         benchmark::DoNotOptimize(mosaic.pixels.data());
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);

@@ -10,15 +10,11 @@
 #include <utility>
 
 #include "bitmap/large_buffer.h"
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
-
-[[noreturn]] void FailAllocation() {
-    std::printf("Error allocating image.");
-    std::exit(-1);
-}
 
 Rgba ToRgba(BgraPixel p) {
     return Rgba{p.red, p.green, p.blue, p.alpha};
@@ -29,63 +25,93 @@ BgraPixel ToBgra(Rgba p) {
 
 }  // namespace
 
-Canvas::Canvas(int w, int h) : width(w), height(h) {
+const char* Describe(CanvasError error) {
+    switch (error) {
+        case CanvasError::kBadSize:
+            return "a side of the image would be below 1";
+        case CanvasError::kTooLarge:
+            return "the image would have too many pixels";
+        case CanvasError::kOutOfMemory:
+            return "not enough memory";
+        case CanvasError::kOutsideCanvas:
+            return "the rectangle reaches outside the image";
+        case CanvasError::kNoContent:
+            return "nothing but opaque white is left";
+        case CanvasError::kUnknownMode:
+            return "unknown mode";
+        case CanvasError::kUnreadable:
+            return "the file gives no image";
+    }
+    return "unknown error";
+}
+
+CanvasResult Canvas::Create(int w, int h) {
+    if (w < 1 || h < 1) return CanvasError::kBadSize;
     const long long count = static_cast<long long>(w) * h;
-    if (w < 1 || h < 1 || count > INT_MAX) FailAllocation();
-    pixelCount = static_cast<int>(count);
-    FillBlank();
+    if (count > INT_MAX) return CanvasError::kTooLarge;
+    Canvas canvas;
+    canvas.width = w;
+    canvas.height = h;
+    canvas.pixelCount = static_cast<int>(count);
+    if (!canvas.FillBlank()) return CanvasError::kOutOfMemory;
+    return canvas;
 }
 
 // The bitmap of a blank canvas is all white with alpha 0, which nothing reads
 // before Save overwrites it with the pixels: it is not stored until then, and
 // the pixels are what filling them from it would give.
-void Canvas::FillBlank() {
+bool Canvas::FillBlank() {
     blankBitmap_ = true;
     try {
         ReserveFresh(pixels, static_cast<std::size_t>(pixelCount));
         pixels.assign(static_cast<std::size_t>(pixelCount), ToRgba(BgraPixel{255, 255, 255, 0}));
-    } catch (const std::bad_alloc&) {
-        FailAllocation();
-    } catch (const std::length_error&) {
-        FailAllocation();
+    } catch (const std::exception&) {
+        return false;
     }
+    return true;
 }
 
-Canvas::Canvas(const char* path) {
-    if (!bitmap.ReadFromFile(path)) {
-        std::printf("Error loading image: %s", path != nullptr ? path : "(null)");
-        std::exit(-1);
-    }
-    width = bitmap.Width();
-    height = bitmap.Height();
-    pixelCount = width * height;
-    FillFromBitmap();
+CanvasResult Canvas::Load(const char* path) {
+    Bitmap loaded;
+    const ReadResult read = loaded.Read(path);
+    if (read != ReadResult::kOk) return CanvasResult(CanvasError::kUnreadable, read);
+    return FromBitmap(std::move(loaded));
 }
 
-Canvas::Canvas(Bitmap&& loaded) : bitmap(std::move(loaded)) {
-    width = bitmap.Width();
-    height = bitmap.Height();
-    pixelCount = width * height;
-    FillFromBitmap();
+CanvasResult Canvas::FromBitmap(Bitmap&& loaded) {
+    Canvas canvas;
+    canvas.bitmap = std::move(loaded);
+    canvas.width = canvas.bitmap.Width();
+    canvas.height = canvas.bitmap.Height();
+    canvas.pixelCount = canvas.width * canvas.height;
+    if (!canvas.FillFromBitmap()) return CanvasError::kOutOfMemory;
+    return canvas;
 }
 
-Canvas::Canvas(const Canvas& source) : width(source.width), height(source.height) {
-    pixelCount = width * height;
-    if (source.blankBitmap_) {
-        FillBlank();
-        return;
-    }
-    if (!bitmap.SetSize(width, height)) FailAllocation();
-    const Bitmap& from = source.bitmap;
-    if (from.Width() == width && from.Height() == height) {
-        bitmap.pixels = from.pixels;
-    } else {
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x)
-                bitmap.SetPixel(x, y, from.GetPixel(x, y));
+CanvasResult Canvas::Copy() const {
+    if (width < 1 || height < 1) return CanvasError::kBadSize;
+    return BuildOrOutOfMemory([this]() -> CanvasResult {
+        Canvas copy;
+        copy.width = width;
+        copy.height = height;
+        copy.pixelCount = width * height;
+        if (blankBitmap_) {
+            if (!copy.FillBlank()) return CanvasError::kOutOfMemory;
+            return copy;
         }
-    }
-    FillFromBitmap();
+        if (!copy.bitmap.SetSize(width, height)) return CanvasError::kOutOfMemory;
+        const Bitmap& from = bitmap;
+        if (from.Width() == width && from.Height() == height) {
+            copy.bitmap.pixels = from.pixels;
+        } else {
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    copy.bitmap.SetPixel(x, y, from.GetPixel(x, y));
+            }
+        }
+        if (!copy.FillFromBitmap()) return CanvasError::kOutOfMemory;
+        return copy;
+    });
 }
 
 Canvas::Canvas(Canvas&& other) noexcept
@@ -110,14 +136,12 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
     return *this;
 }
 
-void Canvas::FillFromBitmap() {
+bool Canvas::FillFromBitmap() {
     try {
         ReserveFresh(pixels, static_cast<std::size_t>(pixelCount));
         pixels.resize(static_cast<std::size_t>(pixelCount));
-    } catch (const std::bad_alloc&) {
-        FailAllocation();
-    } catch (const std::length_error&) {
-        FailAllocation();
+    } catch (const std::exception&) {
+        return false;
     }
     // The bitmap's fields are public: never read past its grid, even when
     // someone has left them out of step with it.
@@ -129,6 +153,7 @@ void Canvas::FillFromBitmap() {
                      for (std::int64_t i = begin; i < end; ++i)
                          to[i] = ToRgba(from[i]);
                  });
+    return true;
 }
 
 void Canvas::Release() {
@@ -166,12 +191,16 @@ bool Canvas::SaveAtDepth(const char* path, int depth) {
     return bitmap.WriteToFile(path);
 }
 
-Canvas Canvas::Crop(int x0, int y0, int w, int h) const {
-    Canvas result(w, h);
+CanvasResult Canvas::Crop(int x0, int y0, int w, int h) const {
+    if (w < 1 || h < 1) return CanvasError::kBadSize;
+    if (x0 < 0 || y0 < 0 || x0 > width - w || y0 > height - h) return CanvasError::kOutsideCanvas;
+    CanvasResult made = Create(w, h);
+    if (!made) return made;
+    Canvas& result = *made;
     for (int j = 0; j < h; ++j) {
         std::memcpy(&result.At(0, j), &At(x0, y0 + j), static_cast<std::size_t>(w) * sizeof(Rgba));
     }
-    return result;
+    return made;
 }
 
 }  // namespace bmpfx

@@ -31,7 +31,13 @@ int RunApply(const Arguments& args) {
     Bitmap bitmap;
     if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
         return ReadError(in, *reason);
-    Canvas canvas(std::move(bitmap));
+    CanvasResult loaded = Canvas::FromBitmap(std::move(bitmap));
+    if (!loaded) {
+        std::fprintf(stderr, "bmpfx: %s: %s\n", in == "-" ? "standard input" : in.c_str(),
+                     Describe(loaded.error()));
+        return kExitFileError;
+    }
+    Canvas& canvas = *loaded;
     for (const Step& step : *steps) {
         if (const auto failure = step.run(canvas)) {
             if (failure->exitCode == kExitUsage) return UsageError("apply", failure->message);

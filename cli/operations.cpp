@@ -1,13 +1,12 @@
 #include "cli/operations.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include <bmpfx/bitmap/pixel_copy.h>
 #include <bmpfx/bitmap/rescale.h>
 
-#include "bitmap/truncate.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
 #include "cli/nearest_name.h"
@@ -31,35 +30,53 @@ struct OperationInfo {
     Family family;
 };
 
-// Sizes the program will build; far beyond them memory runs out first.
-constexpr long long kMaxCanvasPixels = 1LL << 28;
-
 Run Fail(std::string& problem, std::string text) {
     problem = std::move(text);
     return nullptr;
 }
 
+// An in-place operation; one that needs working memory reports whether it had it.
 template <typename F>
 Run InPlace(F f) {
     return [f](Canvas& canvas) -> std::optional<StepFailure> {
-        f(canvas);
+        if constexpr (std::is_same_v<decltype(f(canvas)), bool>) {
+            if (!f(canvas))
+                return StepFailure{kExitFileError, "not enough memory for the operation"};
+        } else {
+            f(canvas);
+        }
         return std::nullopt;
     };
 }
 
-std::optional<StepFailure> NothingLeft(std::string_view name) {
-    return StepFailure{
-        kExitFileError,
-        std::string(name) +
-            ": the result is entirely opaque white, which trimming cuts away completely"};
+// The canvas an operation built takes the place of the old one; the toolkit's
+// reason is the message when there is none.
+std::optional<StepFailure> Replace(Canvas& c, CanvasResult&& result, std::string_view name) {
+    if (result) {
+        c = std::move(*result);
+        return std::nullopt;
+    }
+    if (result.error() == CanvasError::kNoContent) {
+        return StepFailure{
+            kExitFileError,
+            std::string(name) +
+                ": the result is entirely opaque white, which trimming cuts away completely"};
+    }
+    return StepFailure{kExitFileError, std::string(name) + ": " + Describe(result.error())};
+}
+
+// Sizes the program will build: those the reader accepts. Far beyond them
+// memory runs out first.
+bool TooLarge(const CanvasSize& size) {
+    return size.Pixels() > kMaxPixels;
 }
 
 // An operation whose argument is one double handed to a canvas operation.
-template <void (Canvas::*Operation)(double)>
+template <auto Operation>
 Run DoubleOperation(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto value = ParseDouble(argument);
     if (!value) return Fail(problem, "not a number: " + std::string(argument));
-    return InPlace([v = *value](Canvas& c) { (c.*Operation)(v); });
+    return InPlace([v = *value](Canvas& c) { return (c.*Operation)(v); });
 }
 
 // noise: an amount of 0 or more.
@@ -99,12 +116,10 @@ Run MakeDistort(std::string_view argument, const ChainOptions&, std::string& pro
         return Fail(problem, "distortion mode must be 0, 1 or 2, not " + std::string(argument));
     }
     return [m = *mode](Canvas& c) -> std::optional<StepFailure> {
-        const long long side = 2LL * c.height + 1;
-        if (m == 1 && side * side > kMaxCanvasPixels) {
+        if (TooLarge(*c.DistortedSize(m))) {
             return StepFailure{kExitFileError, "distort=1: the image is too tall"};
         }
-        c = *c.Distort(m);
-        return std::nullopt;
+        return Replace(c, c.Distort(m), "distort");
     };
 }
 
@@ -141,7 +156,7 @@ Run MakeIsolate(std::string_view argument, const ChainOptions&, std::string& pro
 }
 
 Run MakeEdges(std::string_view, const ChainOptions&, std::string&) {
-    return InPlace([](Canvas& c) { c.DetectEdges(); });
+    return InPlace([](Canvas& c) { return c.DetectEdges(); });
 }
 
 Run MakeMosaic(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -150,10 +165,7 @@ Run MakeMosaic(std::string_view argument, const ChainOptions&, std::string& prob
         return Fail(problem,
                     "cell size must be a whole number of at least 1, not " + std::string(argument));
     }
-    return [a = *size](Canvas& c) -> std::optional<StepFailure> {
-        c = c.ChannelMosaic(a);
-        return std::nullopt;
-    };
+    return [a = *size](Canvas& c) { return Replace(c, c.ChannelMosaic(a), "mosaic"); };
 }
 
 Run MakeResize(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -163,18 +175,16 @@ Run MakeResize(std::string_view argument, const ChainOptions&, std::string& prob
     const double sx = (*factors)[0];
     const double sy = (*factors)[1];
     return [sx, sy](Canvas& c) -> std::optional<StepFailure> {
-        // The same products the operation computes for its size.
-        const long long w = TruncateToInt(c.width * sx);
-        const long long h = TruncateToInt(c.height * sy);
-        if (w < 1 || h < 1 || w * h > kMaxCanvasPixels) {
+        const CanvasSize size = c.ResizedSize(sx, sy);
+        if (size.width < 1 || size.height < 1 || TooLarge(size)) {
             char text[160];
             std::snprintf(text, sizeof text,
                           "resize=%g,%g: a %d x %d image would become %lld x %lld pixels", sx, sy,
-                          c.width, c.height, w, h);
+                          c.width, c.height, static_cast<long long>(size.width),
+                          static_cast<long long>(size.height));
             return StepFailure{kExitUsage, text};
         }
-        c = c.Resize(sx, sy);
-        return std::nullopt;
+        return Replace(c, c.Resize(sx, sy), "resize");
     };
 }
 
@@ -182,25 +192,15 @@ Run MakeRotate(std::string_view argument, const ChainOptions&, std::string& prob
     const auto degrees = ParseDouble(argument);
     if (!degrees) return Fail(problem, "not an angle: " + std::string(argument));
     return [d = *degrees](Canvas& c) -> std::optional<StepFailure> {
-        // The turned image is drawn into a square with the diagonal as its half side.
-        const long long r =
-            static_cast<long long>(std::sqrt(std::pow(c.height, 2.0) + std::pow(c.width, 2.0)));
-        if ((2 * r + 1) * (2 * r + 1) > kMaxCanvasPixels) {
+        if (TooLarge(c.RotatedBound())) {
             return StepFailure{kExitFileError, "rotate: the image is too large to turn"};
         }
-        Canvas turned = c.RotateUntrimmed(d);
-        if (!turned.HasContent()) return NothingLeft("rotate");
-        c = turned.Trim();
-        return std::nullopt;
+        return Replace(c, c.Rotate(d), "rotate");
     };
 }
 
 Run MakeTrim(std::string_view, const ChainOptions&, std::string&) {
-    return [](Canvas& c) -> std::optional<StepFailure> {
-        if (!c.HasContent()) return NothingLeft("trim");
-        c = c.Trim();
-        return std::nullopt;
-    };
+    return [](Canvas& c) { return Replace(c, c.Trim(), "trim"); };
 }
 
 Run MakeCrop(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -216,9 +216,10 @@ Run MakeCrop(std::string_view argument, const ChainOptions&, std::string& proble
                           c.width, c.height);
             return StepFailure{kExitUsage, text};
         }
-        c = c.Crop(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
-                   static_cast<int>(h));
-        return std::nullopt;
+        return Replace(c,
+                       c.Crop(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                              static_cast<int>(h)),
+                       "crop");
     };
 }
 
@@ -234,10 +235,11 @@ Bitmap TakeBitmap(Canvas& c) {
     return bitmap;
 }
 
-void PutBitmap(Canvas& c, Bitmap&& bitmap) {
+std::optional<StepFailure> PutBitmap(Canvas& c, Bitmap&& bitmap, std::string_view name) {
     const int mode = c.sampleMode;
-    c = Canvas(std::move(bitmap));
+    if (auto failure = Replace(c, Canvas::FromBitmap(std::move(bitmap)), name)) return failure;
     c.sampleMode = mode;
+    return std::nullopt;
 }
 
 Run MakeRescale(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -252,15 +254,14 @@ Run MakeRescale(std::string_view argument, const ChainOptions&, std::string& pro
     }
     return [m = *ParseRescaleMode(mode), n = *n](Canvas& c) -> std::optional<StepFailure> {
         const auto size = RescaledSize(c.width, c.height, m, n);
-        if (!size || static_cast<long long>(size->first) * size->second > kMaxCanvasPixels) {
+        if (!size || TooLarge(CanvasSize{size->first, size->second})) {
             return StepFailure{kExitUsage, "rescale: the rescaled image would be too large"};
         }
         Bitmap bitmap = TakeBitmap(c);
         if (!Rescale(bitmap, m, n)) {
             return StepFailure{kExitFileError, "rescale: not enough memory to rescale the image"};
         }
-        PutBitmap(c, std::move(bitmap));
-        return std::nullopt;
+        return PutBitmap(c, std::move(bitmap), "rescale");
     };
 }
 
@@ -284,8 +285,7 @@ Run MakePaste(std::string_view argument, const ChainOptions& options, std::strin
         }
         Bitmap bitmap = TakeBitmap(c);
         CopyPixelRange(pasted, 0, pasted.Width() - 1, 0, pasted.Height() - 1, bitmap, x, y);
-        PutBitmap(c, std::move(bitmap));
-        return std::nullopt;
+        return PutBitmap(c, std::move(bitmap), "paste");
     };
 }
 

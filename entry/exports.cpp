@@ -6,6 +6,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "entry/canvas_or_exit.h"
 #include "entry/narrow_path.h"
 
 #define BMPFX_EXPORT __attribute__((visibility("default")))
@@ -22,8 +23,13 @@ extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output
     std::optional<bmpfx::Canvas> result;
     {
         const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
-        const bmpfx::Canvas source(CString(inputPath));
-        result = source.Distort(mode);
+        const bmpfx::Canvas source = bmpfx::LoadOrExit(CString(inputPath));
+        bmpfx::CanvasResult distorted = source.Distort(mode);
+        // An unknown mode writes nothing; any other failure is a canvas that
+        // could not be built.
+        if (distorted || distorted.error() != bmpfx::CanvasError::kUnknownMode) {
+            result = bmpfx::CanvasOrExit(std::move(distorted));
+        }
     }  // the source is released before the output path is converted
     if (result) {
         const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
@@ -34,7 +40,7 @@ extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output
 
 extern "C" BMPFX_EXPORT int BMPNoise(const char16_t* input, const char16_t* output) {
     const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
-    bmpfx::Canvas canvas(CString(inputPath));
+    bmpfx::Canvas canvas = bmpfx::LoadOrExit(CString(inputPath));
     canvas.AddNoise(1.0);
     const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
     canvas.Save(CString(outputPath));

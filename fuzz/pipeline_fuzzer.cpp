@@ -32,7 +32,7 @@ void RunOperation(Canvas& c, std::uint8_t op, std::uint8_t arg) {
             c.AddNoise(arg / 64.0 - 1.0);
             break;
         case 1:
-            c = *c.Distort(arg % 3);
+            if (auto r = c.Distort(arg % 3)) c = std::move(*r);
             break;
         case 2:
             c.SetSampleMode(arg % 4 == 3 ? Signed(arg) : arg % 4);
@@ -71,29 +71,28 @@ void RunOperation(Canvas& c, std::uint8_t op, std::uint8_t arg) {
             c.DetectEdges();
             break;
         case 14:
-            c = c.ChannelMosaic(Signed(arg) == 0 ? 1 : Signed(arg));
+            if (auto r = c.ChannelMosaic(Signed(arg) == 0 ? 1 : Signed(arg))) c = std::move(*r);
             break;
         case 15: {
             const double sx = 0.05 + (arg & 15) / 4.0;
             const double sy = 0.05 + (arg >> 4) / 4.0;
             if (std::trunc(c.width * sx) >= 1 && std::trunc(c.height * sy) >= 1 &&
                 c.width * sx <= kMaxSide && c.height * sy <= kMaxSide) {
-                c = c.Resize(sx, sy);
+                if (auto r = c.Resize(sx, sy)) c = std::move(*r);
             }
             break;
         }
         case 16: {
-            Canvas turned = c.RotateUntrimmed(Signed(arg) * 2.9);
-            if (turned.HasContent()) c = turned.Trim();
+            if (auto r = c.Rotate(Signed(arg) * 2.9)) c = std::move(*r);
             break;
         }
         case 17:
-            if (c.HasContent()) c = c.Trim();
+            if (auto r = c.Trim()) c = std::move(*r);
             break;
         case 18: {
             const int x = arg % c.width;
             const int y = (arg / 7) % c.height;
-            c = c.Crop(x, y, c.width - x, c.height - y);
+            if (auto r = c.Crop(x, y, c.width - x, c.height - y)) c = std::move(*r);
             break;
         }
         case 19:
@@ -111,11 +110,11 @@ void RunOperation(Canvas& c, std::uint8_t op, std::uint8_t arg) {
             bmpfx::Bitmap copy(c.bitmap);
             bmpfx::CopyPixelRange(copy, Signed(arg) % 5, arg % 9, arg % 4, Signed(arg) % 6,
                                   c.bitmap, Signed(arg) % 3, arg % 3);
-            c = Canvas(std::move(c.bitmap));
+            if (auto r = Canvas::FromBitmap(std::move(c.bitmap))) c = std::move(*r);
             break;
         }
         case 22:
-            c = Canvas(c);
+            if (auto r = c.Copy()) c = std::move(*r);
             break;
         default:
             c.IsolateChannel(arg);
@@ -136,7 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bmpfx::fuzz::ReadFromBytes(file, fileSize, bitmap) != bmpfx::ReadResult::kOk) return 0;
     if (bitmap.Width() > kMaxSide || bitmap.Height() > kMaxSide) return 0;
 
-    Canvas canvas(std::move(bitmap));
+    bmpfx::CanvasResult loaded = Canvas::FromBitmap(std::move(bitmap));
+    if (!loaded) return 0;
+    Canvas& canvas = *loaded;
     const int operations = 1 + data[0] % 4;
     for (int i = 0; i < operations; ++i) {
         RunOperation(canvas, data[1 + 2 * i], data[2 + 2 * i]);

@@ -8,6 +8,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -18,7 +19,7 @@ namespace {
 constexpr double kHalfTurn = 3.141592;
 constexpr double kInverseHalfTurn = 0.3183099524062959;
 
-Canvas SineWave(const Canvas& source) {
+CanvasResult SineWave(const Canvas& source) {
     const int w = source.width;
     const int h = source.height;
     const double amplitude = h / 2;  // the whole half height, rounded down
@@ -29,7 +30,9 @@ Canvas SineWave(const Canvas& source) {
         const double phase = (2.0 * j * kHalfTurn) / w;
         shift[static_cast<std::size_t>(j)] = amplitude * std::sin(phase);
     }
-    Canvas result(w, h);
+    CanvasResult made = Canvas::Create(w, h);
+    if (!made) return made;
+    Canvas& result = *made;
     ForEachRowRange(h, w, [&](int begin, int end) {
         for (int k = begin; k < end; ++k) {
             Rgba* row = &result.At(0, k);
@@ -37,7 +40,7 @@ Canvas SineWave(const Canvas& source) {
                 row[j] = source.Sample(j, shift[static_cast<std::size_t>(j)] + k);
         }
     });
-    return result;
+    return made;
 }
 
 // The polar sample of the offset (i, v) from the centre: the distance picks
@@ -66,12 +69,14 @@ class PolarSampler {
     const bool whiteFromBottom_;
 };
 
-Canvas PolarSquare(const Canvas& source) {
+CanvasResult PolarSquare(const Canvas& source) {
     const int h = source.height;
     // A side beyond the int range could not be allocated either: clamped, the
-    // constructor refuses it as too large.
+    // canvas refuses it as too large.
     const int side = static_cast<int>(std::min<std::int64_t>(2 * std::int64_t{h} + 1, INT_MAX));
-    Canvas result(side, side);
+    CanvasResult made = Canvas::Create(side, side);
+    if (!made) return made;
+    Canvas& result = *made;
     const PolarSampler sample(source);
     // Each output pixel receives exactly one sample, so rows go first.
     ForEachRowRange(side, side, [&](int begin, int end) {
@@ -81,13 +86,15 @@ Canvas PolarSquare(const Canvas& source) {
                 row[i + h] = sample(i, v);
         }
     });
-    return result;
+    return made;
 }
 
-Canvas PolarInPlace(const Canvas& source) {
+CanvasResult PolarInPlace(const Canvas& source) {
     const int w = source.width;
     const int h = source.height;
-    Canvas result(w, h);
+    CanvasResult made = Canvas::Create(w, h);
+    if (!made) return made;
+    Canvas& result = *made;
     const PolarSampler sample(source);
     // The samples of the offsets (i, v), taken columns outermost, land at
     // (v + h) * w + (i + h) of the pixel array; those past its end are lost.
@@ -106,19 +113,33 @@ Canvas PolarInPlace(const Canvas& source) {
             }
         }
     });
-    return result;
+    return made;
 }
 
 }  // namespace
 
-std::optional<Canvas> Canvas::Distort(int mode) const {
+CanvasResult Canvas::Distort(int mode) const {
+    return BuildOrOutOfMemory([&]() -> CanvasResult {
+        switch (mode) {
+            case 0:
+                return SineWave(*this);
+            case 1:
+                return PolarSquare(*this);
+            case 2:
+                return PolarInPlace(*this);
+            default:
+                return CanvasError::kUnknownMode;
+        }
+    });
+}
+
+std::optional<CanvasSize> Canvas::DistortedSize(int mode) const {
     switch (mode) {
         case 0:
-            return SineWave(*this);
-        case 1:
-            return PolarSquare(*this);
         case 2:
-            return PolarInPlace(*this);
+            return CanvasSize{width, height};
+        case 1:
+            return CanvasSize{2 * std::int64_t{height} + 1, 2 * std::int64_t{height} + 1};
         default:
             return std::nullopt;
     }

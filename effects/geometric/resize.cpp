@@ -5,6 +5,7 @@
 #include <bmpfx/canvas/canvas.h>
 
 #include "bitmap/truncate.h"
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -12,11 +13,22 @@ namespace bmpfx {
 // Result pixel (i, j) reads the source at (i / scaleX, j * (1 / scaleY)), with no
 // half-pixel offset: the vertical coordinate multiplies by the reciprocal rather
 // than dividing, and the two can differ in the last bit, which truncation shows.
-Canvas Canvas::Resize(double scaleX, double scaleY) const {
-    const int newWidth = TruncateToInt(static_cast<double>(width) * scaleX);
-    const int newHeight = TruncateToInt(static_cast<double>(height) * scaleY);
-    // A side below 1 ends the process here, as every canvas construction does.
-    Canvas result(newWidth, newHeight);
+CanvasSize Canvas::ResizedSize(double scaleX, double scaleY) const {
+    return CanvasSize{TruncateToInt(static_cast<double>(width) * scaleX),
+                      TruncateToInt(static_cast<double>(height) * scaleY)};
+}
+
+CanvasResult Canvas::Resize(double scaleX, double scaleY) const {
+    return BuildOrOutOfMemory([&] { return BuildResize(scaleX, scaleY); });
+}
+
+CanvasResult Canvas::BuildResize(double scaleX, double scaleY) const {
+    const CanvasSize size = ResizedSize(scaleX, scaleY);
+    const int newWidth = static_cast<int>(size.width);
+    const int newHeight = static_cast<int>(size.height);
+    CanvasResult made = Create(newWidth, newHeight);
+    if (!made) return made;
+    Canvas& result = *made;
 
     const double inverseScaleY = 1.0 / scaleY;
     std::vector<double> sourceX(static_cast<std::size_t>(newWidth));
@@ -48,7 +60,7 @@ Canvas Canvas::Resize(double scaleX, double scaleY) const {
                 }
             }
         });
-        return result;
+        return made;
     }
 
     ForEachRowRange(newHeight, newWidth, [&](int begin, int end) {
@@ -59,7 +71,7 @@ Canvas Canvas::Resize(double scaleX, double scaleY) const {
                 out[i] = Sample(sourceX[static_cast<std::size_t>(i)], y);
         }
     });
-    return result;
+    return made;
 }
 
 }  // namespace bmpfx

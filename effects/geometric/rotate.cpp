@@ -10,6 +10,7 @@
 #include <bmpfx/canvas/canvas.h>
 
 #include "bitmap/truncate.h"
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -177,9 +178,9 @@ bool WhiteOutside(const Canvas& canvas) {
 
 // The trimmed turn where the sampling mode gives white outside the source:
 // only the box the trim keeps is sampled, found from the ends of each row's
-// content, and no pixel outside it is computed. Nothing when no sample is
+// content, and no pixel outside it is computed. kNoContent when no sample is
 // other than opaque white.
-std::optional<Canvas> TrimmedTurn(const Canvas& source, const Turn& turn) {
+CanvasResult TrimmedTurn(const Canvas& source, const Turn& turn) {
     const OffsetBox reach =
         ReachableOffsets(source.width, source.height, turn.c, turn.s, turn.radius);
     const TurnSampler reachable(source, turn.c, turn.s, reach);
@@ -202,12 +203,13 @@ std::optional<Canvas> TrimmedTurn(const Canvas& source, const Turn& turn) {
         left = std::min(left, first);
         right = std::max(right, last);
     }
-    if (bottom < 0) return std::nullopt;
+    if (bottom < 0) return CanvasError::kNoContent;
 
     const OffsetBox kept{reach.left + left, reach.left + right, reach.top + top,
                          reach.top + bottom};
     const TurnSampler sampler(source, turn.c, turn.s, kept);
-    std::optional<Canvas> result(std::in_place, right - left + 1, bottom - top + 1);
+    CanvasResult result = Canvas::Create(right - left + 1, bottom - top + 1);
+    if (!result) return result;
     Canvas& out = *result;
     ForEachRowRange(out.height, out.width, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
@@ -220,19 +222,29 @@ std::optional<Canvas> TrimmedTurn(const Canvas& source, const Turn& turn) {
 
 // The square has side 2R + 1 with R the source's diagonal rounded down, and the
 // source's pixel (0, 0) at its centre; the result is that square trimmed of its
-// opaque white. A result of nothing but background asks for an empty canvas,
-// which ends the process as the canvas's construction does.
-Canvas Canvas::Rotate(double degrees) const {
-    const Turn turn = TurnOf(*this, degrees);
-    if (!WhiteOutside(*this) || !std::isfinite(turn.c) || !std::isfinite(turn.s)) {
-        return RotateUntrimmed(degrees).Trim();
-    }
-    std::optional<Canvas> turned = TrimmedTurn(*this, turn);
-    if (!turned) return Crop(0, 0, 0, 0);
-    return std::move(*turned);
+// opaque white. A result of nothing but background has no content to keep.
+CanvasResult Canvas::Rotate(double degrees) const {
+    return BuildOrOutOfMemory([&]() -> CanvasResult {
+        const Turn turn = TurnOf(*this, degrees);
+        if (!WhiteOutside(*this) || !std::isfinite(turn.c) || !std::isfinite(turn.s)) {
+            const CanvasResult square = RotateUntrimmed(degrees);
+            if (!square) return square.error();
+            return square->Trim();
+        }
+        return TrimmedTurn(*this, turn);
+    });
 }
 
-Canvas Canvas::RotateUntrimmed(double degrees) const {
+CanvasSize Canvas::RotatedBound() const {
+    const std::int64_t side = 2 * std::int64_t{TurnOf(*this, 0.0).radius} + 1;
+    return CanvasSize{side, side};
+}
+
+CanvasResult Canvas::RotateUntrimmed(double degrees) const {
+    return BuildOrOutOfMemory([&] { return BuildRotateUntrimmed(degrees); });
+}
+
+CanvasResult Canvas::BuildRotateUntrimmed(double degrees) const {
     const Turn turn = TurnOf(*this, degrees);
     // In the three sampling modes every point outside the source is opaque
     // white, so only the reachable offsets need building; any other mode is
@@ -240,22 +252,23 @@ Canvas Canvas::RotateUntrimmed(double degrees) const {
     OffsetBox box{-turn.radius, turn.radius, -turn.radius, turn.radius};
     if (WhiteOutside(*this)) {
         // A turn by a non-number samples at no point inside: nothing but
-        // background, and the trim of that asks for an empty canvas, which ends
-        // the process as the canvas's construction does.
+        // background, which has no content to trim.
         if (!std::isfinite(turn.c) || !std::isfinite(turn.s)) {
-            Canvas background(1, 1);
-            background.At(0, 0) = kOpaqueWhite;
+            CanvasResult background = Create(1, 1);
+            if (background) background->At(0, 0) = kOpaqueWhite;
             return background;
         }
         box = ReachableOffsets(width, height, turn.c, turn.s, turn.radius);
     }
     const TurnSampler sampler(*this, turn.c, turn.s, box);
-    Canvas square(sampler.Columns(), box.bottom - box.top + 1);
+    CanvasResult made = Create(sampler.Columns(), box.bottom - box.top + 1);
+    if (!made) return made;
+    Canvas& square = *made;
     ForEachRowRange(square.height, square.width, [&](int begin, int end) {
         for (int row = begin; row < end; ++row)
             sampler.Row(row, 0, square.width, &square.At(0, row));
     });
-    return square;
+    return made;
 }
 
 }  // namespace bmpfx

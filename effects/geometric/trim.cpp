@@ -4,6 +4,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -50,18 +51,19 @@ ContentBox ScanRows(const Canvas& canvas, int begin, int end) {
 }  // namespace
 
 // Only opaque white is background: white with any other alpha, such as a blank
-// canvas's, is content. A canvas without content asks for an empty canvas,
-// which ends the process as the canvas's construction does.
-Canvas Canvas::Trim() const {
-    ContentBox box{width, 0, height, 0};
-    std::mutex merge;
-    ForEachRowRange(height, width, [&](int begin, int end) {
-        const ContentBox part = ScanRows(*this, begin, end);
-        const std::lock_guard<std::mutex> lock(merge);
-        box.Add(part);
+// canvas's, is content. A canvas without content has nothing to keep.
+CanvasResult Canvas::Trim() const {
+    return BuildOrOutOfMemory([&]() -> CanvasResult {
+        ContentBox box{width, 0, height, 0};
+        std::mutex merge;
+        ForEachRowRange(height, width, [&](int begin, int end) {
+            const ContentBox part = ScanRows(*this, begin, end);
+            const std::lock_guard<std::mutex> lock(merge);
+            box.Add(part);
+        });
+        if (box.Empty()) return CanvasError::kNoContent;
+        return Crop(box.left, box.top, box.right - box.left, box.bottom - box.top);
     });
-    if (box.Empty()) return Crop(0, 0, 0, 0);
-    return Crop(box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
 bool Canvas::HasContent() const {

@@ -10,6 +10,7 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -56,12 +57,14 @@ void Canvas::AdjustContrast(double amount) {
     });
 }
 
-void Canvas::AdjustSaturation(double amount) {
+bool Canvas::AdjustSaturation(double amount) {
     // Each colour channel becomes LerpChannel(grey, c, amount): a function of two
     // bytes, with the grey at most 254. All 255 x 256 results are formed once:
     // fewer blends than an image of 150 x 150 needs pixel by pixel.
     constexpr int kGreyLevels = 255;
-    std::vector<std::uint8_t> blended(static_cast<std::size_t>(kGreyLevels) * 256);
+    std::vector<std::uint8_t> blended;
+    if (!RunOrOutOfMemory([&] { blended.resize(static_cast<std::size_t>(kGreyLevels) * 256); }))
+        return false;
     for (int grey = 0; grey < kGreyLevels; ++grey) {
         std::uint8_t* row = &blended[static_cast<std::size_t>(grey) * 256];
         for (int c = 0; c < 256; ++c) {
@@ -78,6 +81,7 @@ void Canvas::AdjustSaturation(double amount) {
         p.g = row[p.g];
         p.b = row[p.b];
     });
+    return true;
 }
 
 void Canvas::IsolateChannel(int channel) {

@@ -7,6 +7,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -24,12 +25,12 @@ std::uint8_t Laplacian(const Rgba* above, const Rgba* row, const Rgba* below, st
 
 }  // namespace
 
-void Canvas::DetectEdges() {
+bool Canvas::DetectEdges() {
     // The one-pixel frame becomes black, and every alpha 0.
     constexpr Rgba kFrame{0, 0, 0, 0};
     if (width < 3 || height < 3) {
         std::fill(pixels.begin(), pixels.end(), kFrame);
-        return;
+        return true;
     }
 
     // Every result reads unfiltered values only. The inner rows are rewritten
@@ -37,12 +38,20 @@ void Canvas::DetectEdges() {
     // are those of the row above it and the row below it, which other bands
     // rewrite, and of its own row above and row being rewritten: the first two
     // are kept aside for every band before any is rewritten, the other two by
-    // the band as it goes.
+    // the band as it goes, in a third and fourth row of its own: all working
+    // memory is had before any pixel changes.
     const auto w = static_cast<std::size_t>(width);
     constexpr int kBandRows = 32;
     const int innerRows = height - 2;
     const int bands = (innerRows + kBandRows - 1) / kBandRows;
-    std::vector<Rgba> borders(2 * static_cast<std::size_t>(bands) * w);
+    std::vector<Rgba> borders;
+    std::vector<Rgba> scratch;
+    if (!RunOrOutOfMemory([&] {
+            borders.resize(2 * static_cast<std::size_t>(bands) * w);
+            scratch.resize(2 * static_cast<std::size_t>(bands) * w);
+        })) {
+        return false;
+    }
     for (int band = 0; band < bands; ++band) {
         const int first = 1 + band * kBandRows;
         const int end = std::min(first + kBandRows, height - 1);
@@ -51,13 +60,13 @@ void Canvas::DetectEdges() {
     }
 
     ForEachRange(bands, std::int64_t{kBandRows} * width, [&](std::int64_t begin, std::int64_t end) {
-        std::vector<Rgba> saved(2 * w);
         for (auto band = static_cast<int>(begin); band < end; ++band) {
             const int first = 1 + band * kBandRows;
             const int last = std::min(first + kBandRows, height - 1) - 1;
-            std::copy_n(&borders[2 * static_cast<std::size_t>(band) * w], w, saved.data());
-            Rgba* above = saved.data();
-            Rgba* current = saved.data() + w;
+            Rgba* const saved = &scratch[2 * static_cast<std::size_t>(band) * w];
+            std::copy_n(&borders[2 * static_cast<std::size_t>(band) * w], w, saved);
+            Rgba* above = saved;
+            Rgba* current = saved + w;
             for (int y = first; y <= last; ++y) {
                 Rgba* row = &At(0, y);
                 const Rgba* below = y == last
@@ -77,6 +86,7 @@ void Canvas::DetectEdges() {
     });
     std::fill_n(&At(0, 0), w, kFrame);
     std::fill_n(&At(0, height - 1), w, kFrame);
+    return true;
 }
 
 }  // namespace bmpfx

@@ -5,6 +5,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -36,11 +37,17 @@ constexpr int FloorDiv(int n, int d) {
 
 }  // namespace
 
-Canvas Canvas::ChannelMosaic(int cellSize) const {
-    Canvas result(width, height);
+CanvasResult Canvas::ChannelMosaic(int cellSize) const {
+    return BuildOrOutOfMemory([&] { return BuildChannelMosaic(cellSize); });
+}
+
+CanvasResult Canvas::BuildChannelMosaic(int cellSize) const {
+    CanvasResult made = Create(width, height);
+    if (!made) return made;
+    Canvas& result = *made;
     // A cell size below 1 has no cells to paint (0 would divide by zero): the
     // result stays blank.
-    if (cellSize < 1) return result;
+    if (cellSize < 1) return made;
     const int a = cellSize;
     // Only the width bounds the painted cells, so rows far enough down on a tall
     // canvas stay blank. Twice a wide canvas's width need not fit an int.
@@ -81,7 +88,7 @@ Canvas Canvas::ChannelMosaic(int cellSize) const {
             }
         }
     });
-    return result;
+    return made;
 }
 
 }  // namespace bmpfx

@@ -67,7 +67,7 @@ Rgba Opaque(Rgba c) {
 }
 
 TEST(CanvasTest, BlankCanvasFromASize) {
-    const Canvas c(3, 2);
+    const Canvas c = *Canvas::Create(3, 2);
     EXPECT_EQ(c.width, 3);
     EXPECT_EQ(c.height, 2);
     EXPECT_EQ(c.pixelCount, 6);
@@ -79,7 +79,7 @@ TEST(CanvasTest, BlankCanvasFromASize) {
 
 TEST(CanvasTest, SavedBlankCanvasIsAWhite24BitFile) {
     TempDir dir;
-    Canvas c(3, 2);
+    Canvas c = *Canvas::Create(3, 2);
     const std::string path = dir.File("blank.bmp");
     ASSERT_TRUE(c.Save(path.c_str()));
     const File24 f = Decode24(testing::ReadFileBytes(path));
@@ -125,7 +125,7 @@ TEST(CanvasTest, SaveToAPathThatCannotBeOpenedFails) {
 
 TEST(CanvasTest, ReleasedCanvasHoldsNothingAndSavesNothing) {
     TempDir dir;
-    Canvas c(4, 3);
+    Canvas c = *Canvas::Create(4, 3);
     c.Release();
     EXPECT_TRUE(c.pixels.empty());
     EXPECT_FALSE(c.Contains(0, 0));
@@ -139,11 +139,11 @@ TEST(CanvasTest, ReleasedCanvasHoldsNothingAndSavesNothing) {
 // Save bring up to date.
 TEST(CanvasTest, CopyShowsTheImageAsLastBuiltOrSaved) {
     TempDir dir;
-    Canvas source(2, 2);
+    Canvas source = *Canvas::Create(2, 2);
     source.At(1, 0) = Rgba{1, 2, 3, 4};
     source.SetSampleMode(Gaussian);
 
-    const Canvas before(source);
+    const Canvas before = *source.Copy();
     EXPECT_EQ(before.sampleMode, Nearest);
     EXPECT_EQ(before.width, 2);
     EXPECT_EQ(before.pixelCount, 4);
@@ -153,14 +153,14 @@ TEST(CanvasTest, CopyShowsTheImageAsLastBuiltOrSaved) {
     // Save copies the pixels into the bitmap before it writes, so the copy
     // follows even where the write itself fails.
     source.Save(dir.File("saved.bmp").c_str());
-    const Canvas after(source);
+    const Canvas after = *source.Copy();
     EXPECT_EQ(after.At(1, 0), (Rgba{1, 2, 3, 4}));  // alpha travels through the bitmap
     EXPECT_EQ(after.At(0, 0), kBlankWhite);
     EXPECT_EQ(after.At(0, 1), kBlankWhite);
 }
 
 TEST(CanvasTest, ContainsOnlyPointsOnTheGrid) {
-    const Canvas c(4, 3);
+    const Canvas c = *Canvas::Create(4, 3);
     struct Case {
         int x, y;
         bool inside;
@@ -176,7 +176,7 @@ TEST(CanvasTest, CropTakesTheRectangle) {
         return Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 9, 9};
     });
     source.SetSampleMode(Bilinear);
-    const Canvas crop = source.Crop(1, 1, 2, 3);
+    const Canvas crop = *source.Crop(1, 1, 2, 3);
     EXPECT_EQ(crop.width, 2);
     EXPECT_EQ(crop.height, 3);
     EXPECT_EQ(crop.sampleMode, Nearest);
@@ -184,47 +184,57 @@ TEST(CanvasTest, CropTakesTheRectangle) {
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(crop.At(i, j), source.At(1 + i, 1 + j)) << i << ", " << j;
     }
-    const Canvas whole = source.Crop(0, 0, 4, 4);
+    const Canvas whole = *source.Crop(0, 0, 4, 4);
     EXPECT_EQ(whole.pixels, source.pixels);
 }
 
-// The process ends with exit(-1), which the parent sees as 255. The message
-// goes to standard output without a line end; it is routed to standard error
-// here so the death test can match it.
-#define EXPECT_CANVAS_DIES(statement, message)    \
-    EXPECT_EXIT(                                  \
-        {                                         \
-            ::dup2(STDERR_FILENO, STDOUT_FILENO); \
-            statement;                            \
-        },                                        \
-        ::testing::ExitedWithCode(255), message)
-
-TEST(CanvasDeathTest, SizeBelowOneOrTooLargeEndsTheProcess) {
-    const int sizes[][2] = {{0, 5}, {5, 0}, {-1, 3}, {3, INT_MIN}, {65536, 65536}, {INT_MAX, 2}};
-    for (const auto& s : sizes) {
-        EXPECT_CANVAS_DIES(Canvas(s[0], s[1]), "^Error allocating image\\.$")
-            << s[0] << " x " << s[1];
+// Nothing in the toolkit ends the process: a canvas that cannot be built is
+// a failure with its reason.
+TEST(CanvasTest, FailuresAreValues) {
+    struct Case {
+        const char* name;
+        CanvasResult result;
+        CanvasError error;
+    };
+    const Canvas c = *Canvas::Create(3, 3);
+    Canvas released = *Canvas::Create(2, 2);
+    released.Release();
+    const Case cases[] = {
+        {"0 x 5", Canvas::Create(0, 5), CanvasError::kBadSize},
+        {"5 x 0", Canvas::Create(5, 0), CanvasError::kBadSize},
+        {"-1 x 3", Canvas::Create(-1, 3), CanvasError::kBadSize},
+        {"3 x INT_MIN", Canvas::Create(3, INT_MIN), CanvasError::kBadSize},
+        {"65536 x 65536", Canvas::Create(65536, 65536), CanvasError::kTooLarge},
+        {"INT_MAX x 2", Canvas::Create(INT_MAX, 2), CanvasError::kTooLarge},
+        {"empty crop", c.Crop(0, 0, 0, 2), CanvasError::kBadSize},
+        {"crop past the right", c.Crop(1, 0, 3, 1), CanvasError::kOutsideCanvas},
+        {"crop from above", c.Crop(0, -1, 1, 1), CanvasError::kOutsideCanvas},
+        {"crop overflowing", c.Crop(INT_MAX, 0, 2, 1), CanvasError::kOutsideCanvas},
+        {"copy of a released canvas", released.Copy(), CanvasError::kBadSize},
+    };
+    for (const Case& k : cases) {
+        ASSERT_FALSE(k.result) << k.name;
+        EXPECT_EQ(k.result.error(), k.error) << k.name;
+        EXPECT_NE(std::string(Describe(k.result.error())), "unknown error") << k.name;
     }
-    const Canvas c(3, 3);
-    EXPECT_CANVAS_DIES(c.Crop(0, 0, 0, 2), "^Error allocating image\\.$");
 }
 
-TEST(CanvasDeathTest, CopyOfAReleasedCanvasEndsTheProcess) {
-    Canvas c(2, 2);
-    c.Release();
-    EXPECT_CANVAS_DIES(Canvas{c}, "^Error allocating image\\.$");
-}
-
-TEST(CanvasDeathTest, UnreadableFileEndsTheProcess) {
+TEST(CanvasTest, UnreadableFileGivesTheReaderReason) {
     TempDir dir;
-    const std::string missing = dir.File("missing.bmp");
     const std::string notBmp = dir.File("text.bmp");
     testing::WriteFileBytes(notBmp, Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-    EXPECT_CANVAS_DIES(Canvas(missing.c_str()), "^Error loading image: .*/missing\\.bmp$");
-    EXPECT_CANVAS_DIES(Canvas(notBmp.c_str()), "^Error loading image: .*/text\\.bmp$");
-    EXPECT_CANVAS_DIES(Canvas(""), "^Error loading image: $");
-    EXPECT_CANVAS_DIES(Canvas(static_cast<const char*>(nullptr)),
-                       "^Error loading image: \\(null\\)$");
+    const struct {
+        const char* path;
+        ReadResult reason;
+    } cases[] = {{"", ReadResult::kCannotOpen},
+                 {nullptr, ReadResult::kCannotOpen},
+                 {notBmp.c_str(), ReadResult::kNotBmp}};
+    for (const auto& k : cases) {
+        const CanvasResult loaded = Canvas::Load(k.path);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error(), CanvasError::kUnreadable);
+        EXPECT_EQ(loaded.readResult(), k.reason);
+    }
 }
 
 // --- Files: these need the BMP reader ---
@@ -242,7 +252,7 @@ TEST(CanvasFileTest, Loads24BitPixelsWithAlphaZero) {
     testing::WriteFileBytes(path, BuildBmp(f));
     ASSERT_TRUE(Readable(path)) << "the reader cannot load a plain 24-bit file yet";
 
-    const Canvas c(path.c_str());
+    const Canvas c = *Canvas::Load(path.c_str());
     EXPECT_EQ(c.width, 2);
     EXPECT_EQ(c.height, 2);
     EXPECT_EQ(c.pixelCount, 4);
@@ -263,7 +273,7 @@ TEST(CanvasFileTest, ThirtyTwoBitFileKeepsAlphaAndSavesAt24Bits) {
     testing::WriteFileBytes(path, BuildBmp(f));
     ASSERT_TRUE(Readable(path));
 
-    Canvas c(path.c_str());
+    Canvas c = *Canvas::Load(path.c_str());
     EXPECT_EQ(c.pixels, (std::vector<Rgba>{{3, 2, 1, 200}, {6, 5, 4, 7}}));
     const std::string out = dir.File("out.bmp");
     ASSERT_TRUE(c.Save(out.c_str()));
@@ -285,7 +295,7 @@ TEST(CanvasFileTest, PaletteFileLoadsEntryColoursAndSavesWithoutPalette) {
     testing::WriteFileBytes(path, BuildBmp(f));
     ASSERT_TRUE(Readable(path));
 
-    Canvas c(path.c_str());
+    Canvas c = *Canvas::Load(path.c_str());
     EXPECT_EQ(c.pixels, (std::vector<Rgba>{{70, 60, 50, 80}, {30, 20, 10, 40}, {70, 60, 50, 80}}));
     const std::string out = dir.File("out.bmp");
     ASSERT_TRUE(c.Save(out.c_str()));
@@ -306,11 +316,11 @@ TEST(CanvasFileTest, CopyOfALoadedCanvasShowsTheFileUntilSaved) {
     testing::WriteFileBytes(path, BuildBmp(f));
     ASSERT_TRUE(Readable(path));
 
-    Canvas c(path.c_str());
+    Canvas c = *Canvas::Load(path.c_str());
     c.At(0, 0) = Rgba{9, 9, 9, 9};
-    EXPECT_EQ(Canvas(c).At(0, 0), (Rgba{3, 2, 1, 0}));
+    EXPECT_EQ(c.Copy()->At(0, 0), (Rgba{3, 2, 1, 0}));
     ASSERT_TRUE(c.Save(dir.File("changed.bmp").c_str()));
-    EXPECT_EQ(Canvas(c).At(0, 0), (Rgba{9, 9, 9, 9}));
+    EXPECT_EQ(c.Copy()->At(0, 0), (Rgba{9, 9, 9, 9}));
 }
 
 }  // namespace

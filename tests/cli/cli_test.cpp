@@ -58,9 +58,9 @@ TEST_F(CliTest, HelpForTheProgramAndEachCommand) {
         EXPECT_TRUE(Contains(run.out, "usage: bmpfx")) << run.out;
     }
     const std::string apply = RunBmpfx({"apply", "--help"}).out;
-    for (const char* part : {"floyd-steinberg=N", "rescale=MODE,N", "paste=SRC,X,Y", "grey 123",
-                             "nearest\n", "samples nearest again", "trim keeps it", "brighter",
-                             "not\nIN's depth"}) {
+    for (const char* part :
+         {"floyd-steinberg=N", "rescale=MODE,N", "paste=SRC,X,Y", "grey 123", "nearest\n",
+          "samples nearest again", "trim keeps it", "brighter", "not\nIN's depth"}) {
         EXPECT_TRUE(Contains(apply, part)) << part;
     }
     const std::string program = RunBmpfx({"--help"}).out;
@@ -249,9 +249,9 @@ TEST_F(CliTest, ApplyRunsOperationsInOrder) {
     EXPECT_EQ(b.Height(), 4);
     EXPECT_EQ(b.BitDepth(), 32);
 
-    Canvas expected(input.c_str());
+    Canvas expected = *Canvas::Load(input.c_str());
     expected.SetSampleMode(Bilinear);
-    expected = expected.Resize(2, 1.5).Crop(1, 1, 8, 4);
+    expected = *expected.Resize(2, 1.5)->Crop(1, 1, 8, 4);
     expected.Blur(3);
     expected.Posterize(2);
     const std::string reference = dir.File("reference.bmp");
@@ -353,7 +353,7 @@ TEST_F(CliTest, OutputMayReplaceTheInput) {
     WriteFileBytes(copy, ReadFileBytes(input));
     ::chmod(copy.c_str(), 0640);
     ASSERT_EQ(RunBmpfx({"apply", copy, copy, "edges"}).exitCode, 0);
-    Canvas expected(input.c_str());
+    Canvas expected = *Canvas::Load(input.c_str());
     expected.DetectEdges();
     const std::string reference = dir.File("reference.bmp");
     ASSERT_TRUE(expected.Save(reference.c_str()));

@@ -55,7 +55,7 @@ Operation Built(std::string name, int mode, F effect) {
     return {std::move(name), [mode, effect] {
                 Canvas c = Scene();
                 c.SetSampleMode(mode);
-                return effect(c);
+                return *effect(c);
             }};
 }
 
@@ -81,24 +81,24 @@ std::vector<Operation> Operations() {
         InPlace("blur", [](Canvas& c) { c.Blur(5); }),
         InPlace("sharpen", [](Canvas& c) { c.Sharpen(3); }),
         InPlace("edges", [](Canvas& c) { c.DetectEdges(); }),
-        Built("sine wave", Nearest, [](const Canvas& c) { return *c.Distort(0); }),
-        Built("polar square", Nearest, [](const Canvas& c) { return *c.Distort(1); }),
-        Built("polar in place", Nearest, [](const Canvas& c) { return *c.Distort(2); }),
-        Built("polar in place bilinear", Bilinear, [](const Canvas& c) { return *c.Distort(2); }),
+        Built("sine wave", Nearest, [](const Canvas& c) { return c.Distort(0); }),
+        Built("polar square", Nearest, [](const Canvas& c) { return c.Distort(1); }),
+        Built("polar in place", Nearest, [](const Canvas& c) { return c.Distort(2); }),
+        Built("polar in place bilinear", Bilinear, [](const Canvas& c) { return c.Distort(2); }),
         Built("resize nearest", Nearest, [](const Canvas& c) { return c.Resize(0.5, 0.75); }),
         Built("resize bilinear", Bilinear, [](const Canvas& c) { return c.Resize(1.3, 0.6); }),
         Built("resize gaussian", Gaussian, [](const Canvas& c) { return c.Resize(0.7, 0.7); }),
         Built("rotate nearest", Nearest, [](const Canvas& c) { return c.Rotate(30); }),
         Built("rotate bilinear", Bilinear, [](const Canvas& c) { return c.Rotate(-75); }),
         Built("mosaic", Nearest, [](const Canvas& c) { return c.ChannelMosaic(8); }),
-        {"trim", [] { return Framed().Trim(); }},
+        {"trim", [] { return *Framed().Trim(); }},
         {"save and load",
          [] {
              testing::TempDir dir;
              const std::string path = dir.File("scene.bmp");
              Canvas c = Scene();
              EXPECT_TRUE(c.Save(path.c_str()));
-             return Canvas(path.c_str());
+             return *Canvas::Load(path.c_str());
          }},
     };
 }

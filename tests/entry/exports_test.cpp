@@ -73,8 +73,8 @@ TEST_F(ExportsTest, FunMatchesTheToolkitByteForByte) {
     const std::string out = dir.File("fun1.bmp");
     const std::string expected = dir.File("expected.bmp");
     BMPFun(Wide(input).c_str(), Wide(out).c_str(), 1);
-    const Canvas source(input.c_str());
-    std::optional<Canvas> result = source.Distort(1);
+    const Canvas source = *Canvas::Load(input.c_str());
+    CanvasResult result = source.Distort(1);
     ASSERT_TRUE(result);
     ASSERT_TRUE(result->Save(expected.c_str()));
     EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(expected));

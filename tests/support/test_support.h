@@ -84,7 +84,7 @@ ProgramResult RunBmpfx(const std::vector<std::string>& args);
 // A canvas of w x h whose pixel (x, y) is f(x, y).
 template <typename F>
 Canvas MakeCanvas(int w, int h, F f) {
-    Canvas c(w, h);
+    Canvas c = *Canvas::Create(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             c.At(x, y) = f(x, y);

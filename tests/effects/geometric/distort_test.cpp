@@ -25,9 +25,9 @@ Canvas NumberedCanvas(int w, int h) {
 constexpr Rgba W = kOpaqueWhite;
 
 Canvas Distorted(const Canvas& source, int mode) {
-    std::optional<Canvas> result = source.Distort(mode);
+    CanvasResult result = source.Distort(mode);
     EXPECT_TRUE(result.has_value()) << "mode " << mode;
-    return result ? std::move(*result) : Canvas(1, 1);
+    return result ? std::move(*result) : Canvas();
 }
 
 TEST(DistortTest, OnePixelSource) {
@@ -51,8 +51,23 @@ TEST(DistortTest, OnePixelSource) {
 
 TEST(DistortTest, OtherModesGiveNothing) {
     const Canvas source = NumberedCanvas(3, 2);
-    for (const int mode : {-1, 3, 999})
-        EXPECT_FALSE(source.Distort(mode).has_value()) << mode;
+    for (const int mode : {-1, 3, 999}) {
+        const CanvasResult result = source.Distort(mode);
+        ASSERT_FALSE(result) << mode;
+        EXPECT_EQ(result.error(), CanvasError::kUnknownMode);
+        EXPECT_FALSE(source.DistortedSize(mode)) << mode;
+    }
+}
+
+// The sizes the program asks for before it distorts are the sizes built.
+TEST(DistortTest, DistortedSizeIsTheBuiltSize) {
+    const Canvas source = NumberedCanvas(5, 3);
+    for (const Distortion mode :
+         {Distortion::kSineWave, Distortion::kPolarSquare, Distortion::kPolarInPlace}) {
+        const Canvas built = *source.Distort(mode);
+        EXPECT_EQ(*source.DistortedSize(static_cast<int>(mode)),
+                  (CanvasSize{built.width, built.height}));
+    }
 }
 
 TEST(SineWaveTest, ColumnsShiftAlongOnePeriod) {

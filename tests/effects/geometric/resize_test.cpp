@@ -52,7 +52,7 @@ class ResizeMappingTest : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(ResizeMappingTest, TakesEachPixelFromItsSourcePoint) {
     const MappingCase& c = GetParam();
-    const Canvas result = Tagged(c.width, c.height).Resize(c.scaleX, c.scaleY);
+    const Canvas result = *Tagged(c.width, c.height).Resize(c.scaleX, c.scaleY);
     ASSERT_EQ(result.width, c.newWidth);
     ASSERT_EQ(result.height, c.newHeight);
     EXPECT_EQ(result.sampleMode, Nearest);
@@ -92,7 +92,7 @@ TEST(ResizeTest, MatchesSamplingEveryPointInEveryMode) {
     for (const int mode : {0, 1, 2, 7}) {
         source.SetSampleMode(mode);
         for (const auto& s : scales) {
-            const Canvas result = source.Resize(s[0], s[1]);
+            const Canvas result = *source.Resize(s[0], s[1]);
             const int w = static_cast<int>(source.width * s[0]);
             const int h = static_cast<int>(source.height * s[1]);
             ASSERT_EQ(result.width, w);
@@ -115,19 +115,26 @@ TEST(ResizeTest, OnePixelWideAndHighSourcesInEveryMode) {
         for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{6, 1}}) {
             Canvas source = Tagged(w, h);
             source.SetSampleMode(mode);
-            const Canvas result = source.Resize(2.5, 2.5);
+            const Canvas result = *source.Resize(2.5, 2.5);
             EXPECT_EQ(result.width, static_cast<int>(w * 2.5));
             EXPECT_EQ(result.height, static_cast<int>(h * 2.5));
         }
     }
 }
 
-TEST(ResizeDeathTest, AFactorGivingNoPixelsEndsTheProcess) {
+TEST(ResizeTest, AFactorGivingNoPixelsFails) {
     const Canvas source = Tagged(3, 3);
-    EXPECT_EXIT(source.Resize(0.0, 1.0), ::testing::ExitedWithCode(255), "");
-    EXPECT_EXIT(source.Resize(1.0, 0.2), ::testing::ExitedWithCode(255), "");
-    EXPECT_EXIT(source.Resize(-2.0, 1.0), ::testing::ExitedWithCode(255), "");
-    EXPECT_EXIT(source.Resize(std::nan(""), 1.0), ::testing::ExitedWithCode(255), "");
+    const double factors[][2] = {{0.0, 1.0}, {1.0, 0.2}, {-2.0, 1.0}, {std::nan(""), 1.0}};
+    for (const auto& f : factors) {
+        const CanvasResult result = source.Resize(f[0], f[1]);
+        ASSERT_FALSE(result) << f[0] << ", " << f[1];
+        EXPECT_EQ(result.error(), CanvasError::kBadSize);
+    }
+    // What the program asks before it resizes is what gets built.
+    EXPECT_EQ(source.ResizedSize(1.0, 0.2), (CanvasSize{3, 0}));
+    EXPECT_EQ(source.ResizedSize(2.5, 1.7), (CanvasSize{7, 5}));
+    const Canvas built = *source.Resize(2.5, 1.7);
+    EXPECT_EQ((CanvasSize{built.width, built.height}), (CanvasSize{7, 5}));
 }
 
 }  // namespace

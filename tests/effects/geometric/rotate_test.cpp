@@ -57,7 +57,7 @@ class RotateTurnTest : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(RotateTurnTest, TurnsAboutTheTopLeftPixelAndTrims) {
     const TurnCase& c = GetParam();
-    const Canvas result = FromRows(c.source).Rotate(c.degrees);
+    const Canvas result = *FromRows(c.source).Rotate(c.degrees);
     EXPECT_EQ(result.sampleMode, Nearest);
     ExpectCanvas(result, c.expected);
 }
@@ -130,7 +130,7 @@ TEST(RotateTest, MatchesTheWholeSquareInEveryMode) {
                 source.SetSampleMode(mode);
                 for (const double degrees : angles) {
                     const Canvas expected = ReferenceRotate(source, degrees);
-                    const Canvas actual = source.Rotate(degrees);
+                    const Canvas actual = *source.Rotate(degrees);
                     ASSERT_EQ(actual.width, expected.width)
                         << w << " x " << h << ", mode " << mode << ", " << degrees << " degrees";
                     ASSERT_EQ(actual.height, expected.height)
@@ -150,18 +150,22 @@ TEST(RotateTest, SquareSideFollowsTheDiagonal) {
          {std::tuple{2, 1, 5}, std::tuple{2, 2, 5}, std::tuple{3, 4, 11}}) {
         Canvas source = UniformCanvas(w, h, A);
         source.SetSampleMode(7);
-        const Canvas result = source.Rotate(10.0);
+        const Canvas result = *source.Rotate(10.0);
         EXPECT_EQ(result.width, side);
         EXPECT_EQ(result.height, side);
     }
 }
 
-TEST(RotateDeathTest, NothingButOpaqueWhiteEndsTheProcess) {
+TEST(RotateTest, NothingButOpaqueWhiteHasNoContent) {
     const Canvas white = UniformCanvas(4, 3, kOpaqueWhite);
-    EXPECT_EXIT(white.Rotate(30.0), ::testing::ExitedWithCode(255), "");
     const Canvas content = UniformCanvas(4, 3, A);
-    EXPECT_EXIT(content.Rotate(std::nan("")), ::testing::ExitedWithCode(255), "");
-    EXPECT_EXIT(content.Rotate(HUGE_VAL), ::testing::ExitedWithCode(255), "");
+    for (const CanvasResult& result :
+         {white.Rotate(30.0), content.Rotate(std::nan("")), content.Rotate(HUGE_VAL)}) {
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), CanvasError::kNoContent);
+    }
+    // The square a turn is drawn into: side 2R + 1, R the diagonal rounded down.
+    EXPECT_EQ(content.RotatedBound(), (CanvasSize{11, 11}));
 }
 
 }  // namespace

@@ -59,11 +59,11 @@ TEST(TrimTest, KeepsTheBoxAroundEverythingNotOpaqueWhite) {
         {"OneRow", MakeCanvas(4, 1, [](int x, int) { return x == 2 ? A : W; }), 2, 0, 1, 1},
         {"OnePixel", UniformCanvas(1, 1, A), 0, 0, 1, 1},
         // A blank canvas is white with alpha 0: all content.
-        {"BlankCanvas", Canvas(3, 2), 0, 0, 3, 2},
+        {"BlankCanvas", *Canvas::Create(3, 2), 0, 0, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Canvas result = c.source.Trim();
+        const Canvas result = *c.source.Trim();
         EXPECT_EQ(result.sampleMode, Nearest);
         ExpectBlock(result, c.source, c.x0, c.y0, c.w, c.h);
     }
@@ -72,21 +72,23 @@ TEST(TrimTest, KeepsTheBoxAroundEverythingNotOpaqueWhite) {
 TEST(Trim, HasContentTellsWhetherATrimCanSucceed) {
     EXPECT_FALSE(UniformCanvas(4, 3, W).HasContent());
     EXPECT_TRUE(WhiteWith(4, 3, {{3, 2, Rgba{255, 255, 255, 254}}}).HasContent());
-    EXPECT_TRUE(Canvas(2, 2).HasContent());
+    EXPECT_TRUE(Canvas::Create(2, 2)->HasContent());
     // A turn whose samples all miss the one content pixel leaves nothing to keep.
     Canvas lone = UniformCanvas(4, 4, W);
     lone.At(1, 3) = Rgba{255, 251, 255, 255};
     lone.SetSampleMode(Bilinear);
-    EXPECT_FALSE(lone.RotateUntrimmed(-356.7).HasContent());
+    EXPECT_FALSE(lone.RotateUntrimmed(-356.7)->HasContent());
+    EXPECT_EQ(lone.Rotate(-356.7).error(), CanvasError::kNoContent);
     lone.SetSampleMode(Nearest);
-    EXPECT_TRUE(lone.RotateUntrimmed(0).HasContent());
+    EXPECT_TRUE(lone.RotateUntrimmed(0)->HasContent());
 }
 
-TEST(TrimDeathTest, NothingButOpaqueWhiteEndsTheProcess) {
-    const Canvas white = UniformCanvas(4, 3, W);
-    EXPECT_EXIT(white.Trim(), ::testing::ExitedWithCode(255), "");
-    const Canvas onePixel = UniformCanvas(1, 1, W);
-    EXPECT_EXIT(onePixel.Trim(), ::testing::ExitedWithCode(255), "");
+TEST(Trim, NothingButOpaqueWhiteHasNoContentToKeep) {
+    for (const Canvas& white : {UniformCanvas(4, 3, W), UniformCanvas(1, 1, W)}) {
+        const CanvasResult result = white.Trim();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), CanvasError::kNoContent);
+    }
 }
 
 }  // namespace

@@ -53,13 +53,13 @@ void ExpectColours(const Canvas& mosaic, const Canvas& source,
 
 TEST(ChannelMosaicTest, CellSizeOneRunsTheSequenceAlongEachRow) {
     const Canvas source = Source(4, 6);
-    ExpectColours(source.ChannelMosaic(1), source,
+    ExpectColours(*source.ChannelMosaic(1), source,
                   {"BYRG", "YRGB", "RGBY", "GBYR", "....", "...."});
 }
 
 TEST(ChannelMosaicTest, CellSizeTenOnFiveByFivePaintsOnlyTheUpperTriangle) {
     const Canvas source = Source(5, 5);
-    ExpectColours(source.ChannelMosaic(10), source, {"BBBBB", ".BBBB", "..BBB", "...BB", "....B"});
+    ExpectColours(*source.ChannelMosaic(10), source, {"BBBBB", ".BBBB", "..BBB", "...BB", "....B"});
 }
 
 TEST(ChannelMosaicTest, OnlyTheWidthBoundsThePaintedCells) {
@@ -80,7 +80,7 @@ TEST(ChannelMosaicTest, OnlyTheWidthBoundsThePaintedCells) {
     };
     for (const Case& c : cases) {
         const Canvas source = Source(c.width, c.height);
-        const Canvas mosaic = source.ChannelMosaic(c.cellSize);
+        const Canvas mosaic = *source.ChannelMosaic(c.cellSize);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 bool blank = false;
@@ -93,7 +93,7 @@ TEST(ChannelMosaicTest, OnlyTheWidthBoundsThePaintedCells) {
         }
     }
     const Canvas square = Source(6, 6);
-    ExpectColours(square.ChannelMosaic(2), square,
+    ExpectColours(*square.ChannelMosaic(2), square,
                   {"BBYYRR", "RGGBBY", "YYRRGG", "GBBYYR", "RRGGBB", "BYYRRG"});
 }
 
@@ -101,7 +101,7 @@ TEST(ChannelMosaicTest, CellSizesThatPaintNothing) {
     // Above twice the width no cell fits; 0 and below have no cells at all.
     for (const int cellSize : {11, 1000, INT_MAX, 0, -1, -7, INT_MIN}) {
         const Canvas source = Source(5, 4);
-        const Canvas mosaic = source.ChannelMosaic(cellSize);
+        const Canvas mosaic = *source.ChannelMosaic(cellSize);
         ASSERT_EQ(mosaic.width, 5);
         ASSERT_EQ(mosaic.height, 4);
         for (const Rgba& p : mosaic.pixels)
@@ -134,7 +134,7 @@ TEST(ChannelMosaicTest, AgreesWithTheCellBandsAtOddSizes) {
     for (const auto& size : sizes) {
         for (int cellSize = 1; cellSize <= 7; ++cellSize) {
             const Canvas source = Source(size[0], size[1]);
-            const Canvas mosaic = source.ChannelMosaic(cellSize);
+            const Canvas mosaic = *source.ChannelMosaic(cellSize);
             EXPECT_EQ(mosaic.pixels, LiteralMosaic(source, cellSize))
                 << size[0] << " x " << size[1] << " cell " << cellSize;
             EXPECT_EQ(source.pixels, Source(size[0], size[1]).pixels);
