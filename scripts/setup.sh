@@ -3,7 +3,7 @@
 # Debian packages, through apt-get (run as root, or with sudo available).
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev binutils)
+packages=(cmake g++ make libgtest-dev libbenchmark-dev binutils pkg-config)
 if [ "${BMPFX_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${BMPFX_WITH_VALGRIND:-0}" = 1 ]; then packages+=(valgrind); fi
 

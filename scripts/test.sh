@@ -2,7 +2,7 @@
 # Builds bmpfx and runs every test: the optimised build (with valgrind's
 # memcheck over the program), the same suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer and LeakSanitizer, and under ThreadSanitizer;
-# then each fuzz target for a short bounded time on the committed corpus.
+# then the examples against an installed copy; then each fuzz target for a short bounded time on the committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,9 @@ for preset in release asan tsan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j"$jobs"
 done
+
+echo "== examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
+BMPFX_BUILD_DIR=build/release bash examples/run.sh "$(pwd)/build/examples"
 
 echo "== fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
 bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
