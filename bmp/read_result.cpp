@@ -21,6 +21,10 @@ const char* Describe(ReadResult result) {
             return "width or height below 1 (top-down files are not supported)";
         case ReadResult::kTooLarge:
             return "image too large";
+        case ReadResult::kTopDownRunLength:
+            return "run-length data in a top-down file";
+        case ReadResult::kBadBitFields:
+            return "bit-field masks are not contiguous";
     }
     return "unknown read result";
 }

@@ -18,20 +18,10 @@
 #include "bmp/palette_section.h"
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
+#include "bmp/strict_checks.h"
 
 namespace bmpfx {
 namespace {
-
-bool IsSupportedDepth(int depth) {
-    return IsIndexedDepth(depth) || depth == 16 || depth == 24 || depth == 32;
-}
-
-// Info headers of the later versions, whose palette follows them rather than
-// offset 54. Every other size is read as if the header were 40 bytes long.
-bool HasPaletteAfterLongerHeader(std::uint32_t biSize) {
-    return biSize == kInfoHeaderV3Size || biSize == kInfoHeaderV3AlphaSize ||
-           biSize == kInfoHeaderV4Size || biSize == kInfoHeaderV5Size;
-}
 
 // Every failure but a wrong signature leaves a 1 x 1 bitmap at 1 bit per
 // pixel, so a failed load never leaves a half-filled image behind.
@@ -41,14 +31,25 @@ ReadResult Reset(Bitmap& bitmap, ReadResult why) {
     return why;
 }
 
-// Offsets into the file are unsigned 32-bit fields; differences between them
-// wrap in 32 bits, as the format's own arithmetic does, before they are taken
-// as signed counts.
-std::int32_t SignedDifference(std::uint32_t a, std::uint32_t b) {
-    return static_cast<std::int32_t>(a - b);
+bool IsSupportedDepth(int depth) {
+    return IsIndexedDepth(depth) || depth == 16 || depth == 24 || depth == 32;
 }
 
 }  // namespace
+
+ReadResult CheckStrictHeaders(const BitmapFileHeader&, const BitmapInfoHeader& info) {
+    const std::uint32_t compression = info.biCompression;
+    const int depth = info.biBitCount;
+    if (compression == kCompressionRle8 || compression == kCompressionRle4 ||
+        compression > kCompressionBitFields ||
+        (compression == kCompressionBitFields && depth != 16)) {
+        return ReadResult::kUnsupportedCompression;
+    }
+    if (!IsSupportedDepth(depth)) return ReadResult::kUnsupportedDepth;
+    if (info.biWidth < 1 || info.biHeight < 1) return ReadResult::kBadDimensions;
+    if (!CheckedRowBytes(info.biWidth, info.biHeight, depth)) return ReadResult::kTooLarge;
+    return ReadResult::kOk;
+}
 
 ReadResult Bitmap::Read(const char* path) {
     const FileHandle stream = OpenForReading(path);
@@ -79,17 +80,11 @@ ReadResult Bitmap::Read(std::FILE* stream) {
     xPelsPerMeter = info.biXPelsPerMeter;
     yPelsPerMeter = info.biYPelsPerMeter;
 
+    const ReadResult verdict = CheckStrictHeaders(file, info);
+    if (verdict != ReadResult::kOk) return Reset(*this, verdict);
     const std::uint32_t compression = info.biCompression;
     const int depth = info.biBitCount;
-    if (compression == kCompressionRle8 || compression == kCompressionRle4 ||
-        compression > kCompressionBitFields ||
-        (compression == kCompressionBitFields && depth != 16)) {
-        return Reset(*this, ReadResult::kUnsupportedCompression);
-    }
-    if (!IsSupportedDepth(depth)) return Reset(*this, ReadResult::kUnsupportedDepth);
     if (!SetBitDepth(depth)) return Reset(*this, ReadResult::kTooLarge);  // no memory for a palette
-    if (info.biWidth < 1 || info.biHeight < 1) return Reset(*this, ReadResult::kBadDimensions);
-
     const std::optional<std::uint32_t> rowBytes =
         CheckedRowBytes(info.biWidth, info.biHeight, depth);
     if (!rowBytes) return Reset(*this, ReadResult::kTooLarge);

@@ -169,6 +169,10 @@ bool Bitmap::WriteRow32(std::span<std::uint8_t> row, int y) const {
     return true;
 }
 
+bool ReadTwoBitRow(Bitmap& bitmap, std::span<const std::uint8_t> row, int y) {
+    return ReadIndexedRow<2>(bitmap, row, y);
+}
+
 bool WriteIndexedRow(const Bitmap& bitmap, PaletteMatcher& matcher, std::span<std::uint8_t> row,
                      int y) {
     switch (bitmap.bitDepth) {

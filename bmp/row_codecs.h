@@ -16,4 +16,9 @@ namespace bmpfx {
 bool WriteIndexedRow(const Bitmap& bitmap, PaletteMatcher& matcher, std::span<std::uint8_t> row,
                      int y);
 
+// Decodes a row of 2-bit indices (four pixels a byte, the first in the two
+// most significant bits) into row y, with the colours GetColor gives; false,
+// touching nothing, when the buffer is too short or y is outside the grid.
+bool ReadTwoBitRow(Bitmap& bitmap, std::span<const std::uint8_t> row, int y);
+
 }  // namespace bmpfx

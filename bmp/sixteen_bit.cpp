@@ -17,25 +17,6 @@
 namespace bmpfx {
 namespace {
 
-struct Channel {
-    std::uint32_t mask;
-    int shift;
-};
-
-// Shifts the mask down to 31 or below, so every channel comes out as a
-// multiple of 8 from 0 to 248: five bits scaled by 8 without filling the low
-// bits, and the lowest green bit of a 5-6-5 pixel dropped.
-Channel MakeChannel(std::uint32_t mask) {
-    int shift = 0;
-    for (std::uint32_t m = mask; m > 31; m >>= 1)
-        ++shift;
-    return {mask, shift};
-}
-
-std::uint8_t Extract(std::uint32_t value, Channel channel) {
-    return static_cast<std::uint8_t>(((value & channel.mask) >> channel.shift) * 8);
-}
-
 // Reads the low 16 bits of a 32-bit mask and discards the high 16, each half
 // with its own read. A half cut by the end of the file keeps the bytes that
 // arrived over the old value; a missing one keeps the old value.
@@ -50,22 +31,50 @@ std::uint32_t ReadMask(std::uint32_t mask, std::FILE* stream) {
 
 }  // namespace
 
+SixteenBitDecoder::SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks) {
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        const std::uint32_t mask = masks[i] & 0xFFFF;
+        // A mask above 31 is shifted down until it is 31 or below. A narrow
+        // mask at the bottom of the word (below 16) is moved up instead, until
+        // it reaches 16, so that a 4-bit field reaches 240 as the others do.
+        int shift = 0;
+        for (std::uint32_t m = mask; m > 31; m >>= 1)
+            ++shift;
+        if (mask != 0) {
+            for (std::uint32_t m = mask; m < 16; m <<= 1)
+                --shift;
+        }
+        channels_[i] = {mask, shift};
+    }
+}
+
+void SixteenBitDecoder::DecodeRow(const std::uint8_t* row, std::size_t got, BgraPixel* out,
+                                  std::size_t width, std::uint32_t& value) const {
+    const std::size_t whole = std::min(got / 2, width);
+    for (std::size_t x = 0; x < whole; ++x) {
+        value = LoadLittle16(row + 2 * x);
+        Decode(value, out[x]);
+    }
+    if (whole == width) return;
+    if (got % 2 == 1 && got / 2 == whole) value = (value & 0xFF00) | row[2 * whole];
+    BgraPixel repeated = out[whole];
+    Decode(value, repeated);
+    for (std::size_t x = whole; x < width; ++x) {
+        out[x].blue = repeated.blue;
+        out[x].green = repeated.green;
+        out[x].red = repeated.red;
+    }
+}
+
 void ReadSixteenBitSection(Bitmap& bitmap, bool bitFields, std::int32_t gap,
                            std::span<std::uint8_t> row, std::FILE* stream) {
-    std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue: 5-5-5
+    std::array<std::uint32_t, 3> masks = kDefaultSixteenBitMasks;
     if (bitFields) {
         for (std::uint32_t& mask : masks)
             mask = ReadMask(mask, stream);
     }
     if (gap > 0) SkipBytes(static_cast<std::uint32_t>(gap), stream);
-    const Channel red = MakeChannel(masks[0]);
-    const Channel green = MakeChannel(masks[1]);
-    const Channel blue = MakeChannel(masks[2]);
-    const auto decode = [&](std::uint32_t value, BgraPixel& pixel) {
-        pixel.blue = Extract(value, blue);
-        pixel.green = Extract(value, green);
-        pixel.red = Extract(value, red);
-    };
+    const SixteenBitDecoder decoder(masks);
 
     // Pixel by pixel, a value that cannot be read keeps the previous one, and a
     // value cut after its first byte takes that byte as its low byte. Once the
@@ -82,20 +91,7 @@ void ReadSixteenBitSection(Bitmap& bitmap, bool bitFields, std::int32_t gap,
             got = std::feof(stream) != 0 ? 0 : std::fread(row.data(), 1, row.size(), stream);
             ended = got < row.size();
         }
-        const std::size_t whole = std::min(got / 2, width);
-        for (std::size_t x = 0; x < whole; ++x) {
-            value = LoadLittle16(row.data() + 2 * x);
-            decode(value, out[x]);
-        }
-        if (whole == width) continue;
-        if (got % 2 == 1 && got / 2 == whole) value = (value & 0xFF00) | row[2 * whole];
-        BgraPixel repeated = out[whole];
-        decode(value, repeated);
-        for (std::size_t x = whole; x < width; ++x) {
-            out[x].blue = repeated.blue;
-            out[x].green = repeated.green;
-            out[x].red = repeated.red;
-        }
+        decoder.DecodeRow(row.data(), got, out, width, value);
     }
 }
 

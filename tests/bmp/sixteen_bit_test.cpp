@@ -95,7 +95,14 @@ TEST(SixteenBitReader, BitFieldMasksChooseTheChannels) {
         {"full masks", Masks(0xFFFF, 0xFFFF, 0xFFFF), 0xFFFF, Rgb(248, 248, 248)},
         {"full masks, middle value", Masks(0xFFFF, 0xFFFF, 0xFFFF), 0x4000, Rgb(64, 64, 64)},
         {"empty masks", Masks(0, 0, 0), 0xFFFF, Rgb(0, 0, 0)},
-        {"one-bit masks land on bit 4", Masks(0x8000, 0x0001, 0x0100), 0x8101, Rgb(128, 8, 128)},
+        {"one-bit masks land on bit 4", Masks(0x8000, 0x0001, 0x0100), 0x8101, Rgb(128, 128, 128)},
+        // A mask below 16 is moved up to reach 16 or more, its field with it.
+        {"4-4-4-4 blue reaches 240", Masks(0x0F00, 0x00F0, 0x000F), 0x0FFF, Rgb(240, 240, 240)},
+        {"4-4-4-4 blue, value 1", Masks(0x0F00, 0x00F0, 0x000F), 0x0001, Rgb(0, 0, 16)},
+        {"2-bit field at the bottom", Masks(0x7C00, 0x03E0, 0x0003), 0x0003, Rgb(0, 0, 192)},
+        {"mask of 16 is not moved", Masks(0x7C00, 0x03E0, 0x0010), 0x0010, Rgb(0, 0, 128)},
+        {"5-bit mask at the bottom is not moved", Masks(0x7C00, 0x03E0, 0x001F), 0x001F,
+         Rgb(0, 0, 248)},
         {"swapped masks", Masks(0x001F, 0x03E0, 0x7C00), 0x7C00, Rgb(0, 0, 248)},
     };
     for (const Case& c : cases) {

@@ -24,6 +24,16 @@ inline constexpr std::uint32_t kCompressionRgb = 0;
 inline constexpr std::uint32_t kCompressionRle8 = 1;
 inline constexpr std::uint32_t kCompressionRle4 = 2;
 inline constexpr std::uint32_t kCompressionBitFields = 3;
+// In a Windows header 4 and 5 mark an embedded JPEG or PNG image; in an OS/2
+// 2.x header 3 is Huffman coding and 4 is 24-bit run lengths.
+inline constexpr std::uint32_t kCompressionJpegOrRle24 = 4;
+inline constexpr std::uint32_t kCompressionPng = 5;
+inline constexpr std::uint32_t kCompressionAlphaBitFields = 6;
+
+inline constexpr std::uint32_t kOs2CoreHeaderSize = 12;
+// Sizes from 16 to 64 bytes, other than the Windows ones, are OS/2 2.x headers.
+inline constexpr std::uint32_t kOs2V2MinHeaderSize = 16;
+inline constexpr std::uint32_t kOs2V2MaxHeaderSize = 64;
 
 inline constexpr std::int32_t kDefaultPelsPerMeter = 3780;  // 96 dots per inch
 
@@ -55,6 +65,20 @@ struct BitmapInfoHeader {
 };
 
 std::uint32_t ByteSwap32(std::uint32_t value);
+
+// Info headers of the later Windows versions, whose palette follows them
+// rather than offset 54.
+constexpr bool HasPaletteAfterLongerHeader(std::uint32_t biSize) {
+    return biSize == kInfoHeaderV3Size || biSize == kInfoHeaderV3AlphaSize ||
+           biSize == kInfoHeaderV4Size || biSize == kInfoHeaderV5Size;
+}
+
+// Offsets into the file are unsigned 32-bit fields; differences between them
+// wrap in 32 bits, as the format's own arithmetic does, before they are taken
+// as signed counts.
+constexpr std::int32_t SignedDifference(std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::int32_t>(a - b);
+}
 
 // Bytes in one stored pixel row: width * depth bits rounded up to whole bytes,
 // then up to a multiple of 4. Computed in 64 bits, so it cannot overflow for

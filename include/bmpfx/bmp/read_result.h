@@ -6,7 +6,8 @@
 namespace bmpfx {
 
 // Why a read gave no image. ReadFromFile folds all of these into false; the
-// program uses them to tell the user what is wrong with a file.
+// program uses them to tell the user what is wrong with a file. The wide
+// reader gives the same reasons, and DescribeRefusal there gives the detail.
 enum class ReadResult {
     kOk,
     kCannotOpen,              // the file could not be opened
@@ -16,6 +17,9 @@ enum class ReadResult {
     kUnsupportedDepth,        // biBitCount not 1, 4, 8, 16, 24 or 32
     kBadDimensions,           // width or height below 1 (top-down files included)
     kTooLarge,                // the pixel data would not fit the limits, or memory ran out
+    // Refusals of the wide reader (bmp/wide_reader.h) alone.
+    kTopDownRunLength,  // run-length data in a top-down file, which the format does not allow
+    kBadBitFields,      // a bit-field mask whose bits are not contiguous
 };
 
 // A short English phrase for a read result ("not a BMP file", ...).

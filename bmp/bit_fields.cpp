@@ -1,0 +1,51 @@
+#include "bmp/bit_fields.h"
+
+#include <bit>
+
+#include "bmp/little_endian.h"
+
+namespace bmpfx {
+
+std::optional<BitFieldsDecoder> BitFieldsDecoder::Make(const std::array<std::uint32_t, 4>& masks) {
+    BitFieldsDecoder decoder;
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        const std::uint32_t mask = masks[i];
+        if (mask != 0) {
+            const std::uint32_t low = mask >> std::countr_zero(mask);
+            if ((low & (low + 1)) != 0) return std::nullopt;  // a gap inside the mask
+        }
+        decoder.fields_[i] = MakeField(mask);
+    }
+    return decoder;
+}
+
+// A field of n bits with value v becomes floor(v * 255 / (2^n - 1) + 0.5),
+// computed exactly in integers, so 8-bit fields come out unchanged.
+std::uint8_t BitFieldsDecoder::Scale(std::uint32_t value, int bits) {
+    if (bits == 0) return 0;
+    const std::uint64_t maximum = (std::uint64_t{1} << bits) - 1;
+    return static_cast<std::uint8_t>((std::uint64_t{value} * 510 + maximum) / (2 * maximum));
+}
+
+BitFieldsDecoder::Field BitFieldsDecoder::MakeField(std::uint32_t mask) {
+    Field field;
+    if (mask == 0) return field;
+    field.mask = mask;
+    field.shift = std::countr_zero(mask);
+    field.bits = std::popcount(mask);
+    if (field.bits <= kTableBits) {
+        for (std::uint32_t v = 0; v < (std::uint32_t{1} << field.bits); ++v)
+            field.table[v] = Scale(v, field.bits);
+    }
+    return field;
+}
+
+void BitFieldsDecoder::DecodeRow(const std::uint8_t* row, BgraPixel* out, std::size_t width) const {
+    for (std::size_t x = 0; x < width; ++x, row += 4) {
+        const std::uint32_t pixel = LoadLittle32(row);
+        out[x] = BgraPixel{Channel(pixel, fields_[2]), Channel(pixel, fields_[1]),
+                           Channel(pixel, fields_[0]), Channel(pixel, fields_[3])};
+    }
+}
+
+}  // namespace bmpfx

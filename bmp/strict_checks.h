@@ -1,0 +1,16 @@
+// The header checks of Bitmap::ReadFromFile, the exports' reader, as one
+// function, so that the wide reader can say whether that reader takes a file.
+// Private to the BMP codec.
+#pragma once
+
+#include <bmpfx/bmp/format.h>
+#include <bmpfx/bmp/read_result.h>
+
+namespace bmpfx {
+
+// The first refusal of the strict reader for a file whose 54 header bytes
+// decode to these records, in the reader's order: compression, depth, size,
+// limits. kOk when it reads the file (memory permitting).
+ReadResult CheckStrictHeaders(const BitmapFileHeader& file, const BitmapInfoHeader& info);
+
+}  // namespace bmpfx
