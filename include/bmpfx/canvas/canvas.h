@@ -93,10 +93,10 @@ class CanvasResult;
 /// below name them.
 ///
 /// Surprises worth knowing:
-/// - Pixels read from 24-bit (and 1 to 16-bit) files have alpha 0, so they
-///   are not opaque white: Trim and Rotate's trim leave white borders of such
-///   images in place. Pixels of a blank canvas are (255, 255, 255, 0) for the
-///   same reason.
+/// - Pixels read from 24-bit files have alpha 0, so their white is not
+///   opaque white: Trim leaves white borders of such images in place (the
+///   white a turn adds around an image is opaque, and is trimmed). A blank
+///   canvas is (255, 255, 255, 0) for the same reason: all content.
 /// - A copy (Copy) shows the image as the source was last loaded or saved,
 ///   not its current pixels: effects since then are not copied.
 /// - Saving converts the pixels into the canvas's bitmap; a Copy after a Save
@@ -151,15 +151,17 @@ class Canvas {
     // No range test.
     Rgba& At(int x, int y) { return pixels[Offset(x, y)]; }
     const Rgba& At(int x, int y) const { return pixels[Offset(x, y)]; }
-    /// The colour at a fractional point in the canvas's sampling mode.
-    /// Nearest truncates both coordinates toward zero and gives opaque white
-    /// unless 0 <= x < width and 0 <= y < height. Bilinear weights the four
-    /// pixels around (x, y) by their areas, missing neighbours at the right
-    /// and bottom edges taken as the edge pixel, and truncates each channel.
-    /// Gaussian sums BinomialKernel5 over the 5 x 5 window around the pixel
-    /// the point falls in, skipping pixels outside, rounding each term before
-    /// the sum; its alpha is always 255. Both give opaque white outside the
-    /// canvas. An unknown mode gives opaque black.
+    /// The colour at a fractional point in the canvas's sampling mode. Any
+    /// point with x < 0, y < 0, x >= width or y >= height (NaN included)
+    /// gives opaque white. Nearest truncates both coordinates. Bilinear blends
+    /// the 2 x 2 window at the truncated point by the fractions, each of the
+    /// four terms scaled and rounded on its own (ScaleColor twice) and added
+    /// capped at 255, alpha included; on the last column or row the window
+    /// steps back one pixel while the fractions stay measured from the point.
+    /// Gaussian sums BinomialKernel5 over the 5 x 5 window from
+    /// floor(x - 2.5), floor(y - 2.5), dropping weights outside the canvas
+    /// (so borders come out darker), each term rounded on its own; its alpha
+    /// is 255. An unknown mode gives opaque black everywhere.
     Rgba Sample(double x, double y) const;
 
     // ---- Geometric effects: each builds a new canvas and leaves this one
@@ -169,7 +171,11 @@ class Canvas {
     /// sin(2 * j * 3.141592 / w)), with h / 2 rounded down; same size.
     /// Mode 1 (polar square): a square of side 2h + 1 centred on offset (0, 0);
     /// the offset (i, v) samples row sqrt(v^2 + i^2) and column
-    /// (w / 2) * atan2(v, i) / 3.141592 + w / 2 (w / 2 rounded down).
+    /// ((w / 2) * atan2(v, i)) * 0.3183099524062959 + w / 2, with w / 2
+    /// rounded down; 3.141592 and that factor stand where pi and 1 / pi
+    /// would, and the results depend on them. In the three known sampling
+    /// modes only offsets with a radius below h reach the image; the rest is
+    /// opaque white.
     /// Mode 2 (polar in place): the same samples, taken columns outermost,
     /// written into a w x h canvas at (v + h) * w + (i + h); on a canvas
     /// narrower than 2h + 1 later samples overwrite earlier ones, those past
