@@ -3,12 +3,12 @@
 // + 16 MiB. Each run is a process of its own, so its peak is its own.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,20 +41,28 @@ const std::string& InputFile() {
     return path;
 }
 
-// The peak resident set of one run of the program, in bytes; -1 when it failed.
+// The peak resident set of one run of the program, in bytes; -1 when it
+// failed. The run goes through GNU time: a process started straight from this
+// one would report this process's own peak, which its start inherits.
 double PeakOfRun(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(BMPFX_CLI_PATH)};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    const std::string report = InputFile() + ".peak";
+    std::vector<std::string> full{"/usr/bin/time", "-f", "%M", "-o", report, BMPFX_CLI_PATH};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : full)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return -1;
     }
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+    std::ifstream in(report);
+    double kilobytes = -1;
+    in >> kilobytes;
+    std::filesystem::remove(report);
+    return kilobytes < 0 ? -1 : kilobytes * 1024.0;
 }
 
 // outWidth x outHeight: the size of the command's result.
@@ -73,7 +81,7 @@ void PeakMemory(benchmark::State& state, std::vector<std::string> command, int o
     const double decoded = 4.0 * kWidth * kHeight + 4.0 * outWidth * outHeight;
     state.counters["peak_MiB"] = peak / kMiB;
     state.counters["bound_MiB"] = (1.5 * decoded) / kMiB + 16.0;
-    if (peak < 0) state.SkipWithError("the program failed");
+    if (peak < 0) state.SkipWithError("the program or /usr/bin/time failed");
 }
 
 #define PEAK(name, w, h, ...)                                                        \
