@@ -8,6 +8,7 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/format.h>
+#include <bmpfx/bmp/wide_reader.h>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
@@ -57,67 +58,40 @@ struct Headers {
     }
 };
 
-std::string HeaderKind(const Headers& headers) {
-    const auto size = headers.Get("biSize");
-    if (!size) return "none";
-    switch (*size) {
-        case 12:
-            return "OS/2 core (12 bytes)";
-        case 40:
-        case 52:
-        case 56:
-        case 108:
-        case 124:
-            return "Windows (" + std::to_string(*size) + " bytes)";
-        default:
-            if (*size >= 16 && *size <= 64) return "OS/2 2.x (" + std::to_string(*size) + " bytes)";
-            return "unknown (" + std::to_string(*size) + " bytes)";
-    }
-}
-
-std::string CompressionName(const Headers& headers) {
-    const auto compression = headers.Get("biCompression");
-    if (!compression) return "unknown";
-    switch (*compression) {
-        case 0:
-            return "none";
-        case 1:
-            return "RLE8";
-        case 2:
-            return "RLE4";
-        case 3:
-            return "bit fields";
-        case 4:
-            return "JPEG";
-        case 5:
-            return "PNG";
-        case 6:
-            return "alpha bit fields";
-        default:
-            return "unknown (" + std::to_string(*compression) + ")";
-    }
-}
-
 // What info learns about one file.
 struct Report {
     std::string path;
     Headers headers;
-    std::optional<std::string> refusal;  // nothing when the file reads
+    std::optional<BmpReadReport> read;   // nothing when the file could not be read at all
+    std::optional<std::string> refusal;  // nothing when the file reads whole
     Bitmap bitmap;
+
+    bool HasHeader() const { return read && read->headerKind != HeaderKind::kNone; }
 };
 
 Report Inspect(const std::string& path) {
-    Report report{path, {}, {}, {}};
+    Report report{path, {}, {}, {}, {}};
     std::string reason;
-    auto bytes = ReadInputBytes(path, reason);
+    const auto bytes = ReadInputBytes(path, reason);
     if (!bytes) {
         report.refusal = reason;
         return report;
     }
     report.headers.size = std::min(bytes->size(), sizeof report.headers.bytes);
     std::copy_n(bytes->begin(), report.headers.size, report.headers.bytes);
-    report.refusal = ReadBitmap(std::move(*bytes), report.bitmap);
+    report.read = ReadBmp(*bytes, report.bitmap);
+    if (report.read->result != ReadResult::kOk) {
+        report.refusal = DescribeRefusal(*report.read);
+    } else if (report.read->Damaged()) {
+        report.refusal = DescribeDamage(*report.read);
+    }
     return report;
+}
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", value);
+    return text;
 }
 
 std::string Json(std::string_view text) {
@@ -142,25 +116,34 @@ void PrintFields(const Report& report) {
         if (const auto value = report.headers.Get(field))
             std::printf("%s: %lld\n", field.name, *value);
     }
-    if (report.headers.size >= static_cast<std::size_t>(kHeadersSize)) {
-        std::printf("header: %s\n", HeaderKind(report.headers).c_str());
-        std::printf("compression: %s\n", CompressionName(report.headers).c_str());
+    if (report.HasHeader()) {
+        const BmpReadReport& read = *report.read;
+        std::printf("header: %s\n", DescribeHeader(read).c_str());
+        std::printf("compression: %s\n", DescribeCompression(read).c_str());
+        std::printf("top-down: %s\n", read.topDown ? "yes" : "no");
+        if (read.hasMasks) {
+            std::printf("masks: red %s, green %s, blue %s, alpha %s\n", Hex(read.masks[0]).c_str(),
+                        Hex(read.masks[1]).c_str(), Hex(read.masks[2]).c_str(),
+                        Hex(read.masks[3]).c_str());
+        }
+        std::printf("palette entries: %d\n", read.paletteEntries);
+        std::printf("fun and noise read it: %s\n", read.strictReaderAccepts ? "yes" : "no");
     }
     if (report.refusal) {
         std::printf("readable: no (%s)\n", report.refusal->c_str());
     } else {
-        std::printf("readable: yes (%d x %d, %d bits per pixel)\n", report.bitmap.Width(),
-                    report.bitmap.Height(), report.bitmap.BitDepth());
+        std::printf("readable: yes (%d x %d, %d bits per pixel)\n", report.read->width,
+                    report.read->height, report.read->bitsPerPixel);
     }
 }
 
 void PrintLine(const Report& report) {
     std::printf("%s: ", report.path.c_str());
-    if (report.headers.size >= static_cast<std::size_t>(kHeadersSize)) {
-        std::printf("%lld x %lld, %lld bits, %s header, compression %s, ",
-                    *report.headers.Get("biWidth"), *report.headers.Get("biHeight"),
-                    *report.headers.Get("biBitCount"), HeaderKind(report.headers).c_str(),
-                    CompressionName(report.headers).c_str());
+    if (report.HasHeader()) {
+        const BmpReadReport& read = *report.read;
+        std::printf("%d x %d, %d-bit, %s header, compression %s, ", read.width, read.height,
+                    read.bitsPerPixel, DescribeHeader(read).c_str(),
+                    DescribeCompression(read).c_str());
     }
     std::printf("%s\n", report.refusal ? report.refusal->c_str() : "readable");
 }
@@ -172,9 +155,26 @@ void PrintJson(const Report& report) {
             line += ",\"" + std::string(field.name) + "\":" + std::to_string(*value);
         }
     }
-    if (report.headers.size >= static_cast<std::size_t>(kHeadersSize)) {
-        line += ",\"header\":" + Json(HeaderKind(report.headers));
-        line += ",\"compression\":" + Json(CompressionName(report.headers));
+    if (report.HasHeader()) {
+        const BmpReadReport& read = *report.read;
+        line += ",\"header\":" + Json(DescribeHeader(read));
+        line += ",\"compression\":" + Json(DescribeCompression(read));
+        line += ",\"width\":" + std::to_string(read.width);
+        line += ",\"height\":" + std::to_string(read.height);
+        line += ",\"bitsPerPixel\":" + std::to_string(read.bitsPerPixel);
+        line += ",\"topDown\":" + std::string(read.topDown ? "true" : "false");
+        if (read.hasMasks) {
+            line += ",\"masks\":[" + std::to_string(read.masks[0]) + "," +
+                    std::to_string(read.masks[1]) + "," + std::to_string(read.masks[2]) + "," +
+                    std::to_string(read.masks[3]) + "]";
+        }
+        line += ",\"paletteEntries\":" + std::to_string(read.paletteEntries);
+        line +=
+            ",\"strictReaderAccepts\":" + std::string(read.strictReaderAccepts ? "true" : "false");
+        line += ",\"damaged\":" + std::string(read.Damaged() ? "true" : "false");
+        if (read.result == ReadResult::kOk) {
+            line += ",\"rowsArrived\":" + std::to_string(read.rowsArrived);
+        }
     }
     line += ",\"readable\":";
     line += report.refusal ? "false" : "true";

@@ -99,8 +99,10 @@ const std::array<Command, 9> kCommands{{
     {"info",
      "bmpfx info [--json] IN...",
      "show the headers of BMP files and whether they read",
-     "For one file, prints its file and info headers, one field per line, and\n"
-     "whether the program can read it, or why not. For several files, prints one\n"
+     "For one file, prints its file and info headers, one field per line, then\n"
+     "the header kind, the compression by name, whether it is top-down, the bit\n"
+     "field masks, the palette entries, whether fun and noise read it, and whether\n"
+     "the other commands can read it, or why not. For several files, prints one\n"
      "line per file: name, size, depth, header, compression, and \"readable\" or\n"
      "the reason. --json prints one JSON object per line, one per file.\n"
      "Exits with 1 when any file cannot be read or is damaged, 0 otherwise.\n",

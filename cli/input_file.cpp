@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <new>
+
+#include <bmpfx/bmp/wide_reader.h>
 
 #include "cli/system_error.h"
 
@@ -85,24 +85,17 @@ std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
     return ReadAll(input.fd, expected, reason);
 }
 
-std::optional<std::string> ReadBitmap(std::vector<std::uint8_t> bytes, Bitmap& bitmap) {
-    if (bytes.empty()) bytes.push_back(0);  // fmemopen needs a buffer; one byte is no BMP either
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    const std::unique_ptr<std::FILE, Closer> stream(::fmemopen(bytes.data(), bytes.size(), "rb"));
-    if (!stream) return SystemErrorText(errno);
-    const ReadResult result = bitmap.Read(stream.get());
-    if (result != ReadResult::kOk) return std::string(Describe(result));
-    return std::nullopt;
-}
-
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         bool /*allowTruncated*/) {
+                                         bool allowTruncated) {
     std::string reason;
-    auto bytes = ReadInputBytes(path, reason);
+    const auto bytes = ReadInputBytes(path, reason);
     if (!bytes) return reason;
-    return ReadBitmap(std::move(*bytes), bitmap);
+    const BmpReadReport report = ReadBmp(*bytes, bitmap);
+    if (report.result != ReadResult::kOk) return DescribeRefusal(report);
+    if (report.Damaged() && !allowTruncated) {
+        return DescribeDamage(report) + "; --allow-truncated reads what arrived";
+    }
+    return std::nullopt;
 }
 
 }  // namespace bmpfx::cli

@@ -18,9 +18,6 @@ namespace bmpfx::cli {
 std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
                                                         std::string& reason);
 
-// Decodes a whole file's bytes into `bitmap`; on failure gives the reason.
-std::optional<std::string> ReadBitmap(std::vector<std::uint8_t> bytes, Bitmap& bitmap);
-
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "not a BMP file", ...). A damaged file, one that
 // ends before its pixels do, is refused with where it ends unless

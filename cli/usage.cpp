@@ -52,8 +52,9 @@ void PrintHelp(std::string_view name) {
     if (command->name == "apply") PrintOperationHelp();
     if (Takes(*command, "--allow-truncated")) {
         Print(
-            "\nA damaged input, one that ends before all its pixels, is refused; with\n"
-            "--allow-truncated it is read, and what is missing stays white.\n");
+            "\nA damaged input, one that ends before all its pixels, is refused, naming\n"
+            "where it ends; with --allow-truncated it is read, and what is missing is\n"
+            "white (palette entry 0 in a run-length file).\n");
     }
     if (command->name == "convert" || command->name == "apply" || command->name == "rescale" ||
         command->name == "paste" || command->name == "info") {

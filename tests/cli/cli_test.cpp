@@ -170,11 +170,10 @@ TEST_F(CliTest, UnreadableInputsNameTheFileAndTheReason) {
     const std::string out = dir.File("out.bmp");
     const std::string text = dir.File("notes.txt");
     WriteFileBytes(text, {'h', 'e', 'l', 'l', 'o'});
-    const std::string rle = dir.File("rle.bmp");
+    const std::string png = dir.File("png.bmp");
     BmpFields fields;
-    fields.biBitCount = 8;
-    fields.biCompression = 1;
-    WriteFileBytes(rle, BuildBmp(fields));
+    fields.biCompression = 5;
+    WriteFileBytes(png, BuildBmp(fields));
     struct Case {
         std::string path;
         const char* reason;
@@ -183,7 +182,7 @@ TEST_F(CliTest, UnreadableInputsNameTheFileAndTheReason) {
         {dir.File("missing.bmp"), "no such file or directory"},
         {dir.path(), "is a folder"},
         {text, "not a BMP file"},
-        {rle, "unsupported compression"},
+        {png, "embedded PNG image is not supported"},
     };
     for (const Case& c : cases) {
         for (const std::vector<std::string>& args :
@@ -408,7 +407,7 @@ TEST_F(CliTest, InfoExitsWith1ForWhatCannotBeRead) {
     const ProgramResult several = RunBmpfx({"info", input, text, dir.path()});
     EXPECT_EQ(several.exitCode, 1);
     EXPECT_EQ(several.out,
-              input + ": 6 x 4, 24 bits, Windows (40 bytes) header, compression none, readable\n" +
+              input + ": 6 x 4, 24-bit, Windows (40 bytes) header, compression none, readable\n" +
                   text + ": not a BMP file\n" + dir.path() + ": is a folder\n");
     EXPECT_EQ(RunBmpfx({"info", input, input}).exitCode, 0);
 
@@ -416,9 +415,9 @@ TEST_F(CliTest, InfoExitsWith1ForWhatCannotBeRead) {
     EXPECT_EQ(json.exitCode, 1);
     EXPECT_TRUE(Contains(json.out, "{\"file\":\"" + input + "\",\"bfType\":19778,")) << json.out;
     EXPECT_TRUE(Contains(json.out, "\"biWidth\":6,")) << json.out;
-    EXPECT_TRUE(Contains(json.out,
-                         "\"header\":\"Windows (40 "
-                         "bytes)\",\"compression\":\"none\",\"readable\":true,\"reason\":null}\n"));
+    EXPECT_TRUE(Contains(json.out, "\"header\":\"Windows (40 bytes)\",\"compression\":\"none\","))
+        << json.out;
+    EXPECT_TRUE(Contains(json.out, "\"readable\":true,\"reason\":null}\n")) << json.out;
     EXPECT_TRUE(Contains(json.out, "{\"file\":\"" + dir.path() +
                                        "\",\"readable\":false,\"reason\":\"is a folder\"}\n"));
 }

@@ -11,6 +11,8 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 
+#include <bmpfx/bmp/wide_reader.h>
+
 #include "support/test_support.h"
 
 namespace bmpfx::testing {
@@ -151,15 +153,22 @@ TEST_P(HostileInputTest, LibraryAndProgramMeetItCleanly) {
         EXPECT_EQ(bitmap.BitDepth(), 1);
     }
 
+    // The program reads with the wide reader: it writes what that reader
+    // takes whole, and refuses the rest with its reason.
+    Bitmap wide;
+    const BmpReadReport report = ReadBmpFile(in.c_str(), wide);
     const std::string out = dir.File("out.bmp");
     const ProgramResult run = RunBmpfx({"convert", in, out});
-    if (c.expected == ReadResult::kOk) {
+    if (report.result == ReadResult::kOk && !report.Damaged()) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         Bitmap written;
         EXPECT_TRUE(written.ReadFromFile(out.c_str()));
     } else {
+        const std::string reason =
+            report.Damaged() ? DescribeDamage(report) : DescribeRefusal(report);
+        EXPECT_FALSE(reason.empty());
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "bmpfx: cannot read " + in + ": " + Describe(c.expected) + "\n");
+        EXPECT_TRUE(run.err.starts_with("bmpfx: cannot read " + in + ": " + reason)) << run.err;
         EXPECT_FALSE(FileExists(out));
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -14,7 +15,7 @@ namespace {
 
 struct CorpusFile {
     const char* path;  // under tests/corpus/bmpsuite
-    bool read;
+    bool read;         // by the exports' reader
     // Test names show the case's name, not the record's bytes.
     friend void PrintTo(const CorpusFile& c, std::ostream* os) { *os << c.path; }
 };
@@ -72,6 +73,23 @@ constexpr CorpusFile kCorpus[] = {
     {"x/ba-bm.bmp", false},
 };
 
+// The program's commands read with the wide reader; these are the files they
+// refuse, with the reason they give. They read every other file, the damaged
+// one with --allow-truncated.
+const std::map<std::string, std::string> kProgramRefusals = {
+    {"b/badbitcount.bmp", "unsupported bit depth (30000 bits per pixel)"},
+    {"b/badwidth.bmp", "width or height below 1"},
+    {"b/reallybig.bmp", "image too large"},
+    {"b/rletopdown.bmp", "run-length data in a top-down file"},
+    {"b/shortfile.bmp", "file ends inside the pixel data (13 of 64 rows)"},
+    {"q/pal1huffmsb.bmp", "OS/2 Huffman compression is not supported"},
+    {"q/rgb24jpeg.bmp", "embedded JPEG image is not supported"},
+    {"q/rgb24png.bmp", "embedded PNG image is not supported"},
+    {"q/rgba64.bmp", "unsupported bit depth (64 bits per pixel)"},
+    {"x/ba-bm.bmp", "not a BMP file"},
+};
+constexpr const char* kDamaged = "b/shortfile.bmp";
+
 std::string CorpusPath(const char* relative) {
     return SourcePath(std::string("tests/corpus/bmpsuite/") + relative);
 }
@@ -97,13 +115,21 @@ TEST_P(CorpusFileTest, ConvertReadsOrRefuses) {
     TempDir dir;
     const std::string out = dir.File("out.bmp");
     const ProgramResult run = RunBmpfx({"convert", CorpusPath(file.path), out});
-    if (file.read) {
+    const auto refusal = kProgramRefusals.find(file.path);
+    if (refusal == kProgramRefusals.end()) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(FileExists(out));
     } else {
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_NE(run.err.find(file.path), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string(file.path) + ": " + refusal->second), std::string::npos)
+            << run.err;
         EXPECT_FALSE(FileExists(out));
+    }
+    if (file.path == std::string(kDamaged)) {
+        const ProgramResult allowed =
+            RunBmpfx({"convert", "--allow-truncated", CorpusPath(file.path), out});
+        EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+        EXPECT_TRUE(FileExists(out));
     }
 }
 
