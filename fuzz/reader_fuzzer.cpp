@@ -1,11 +1,15 @@
 // Arbitrary bytes as a BMP file: read, every read-side query, then a write at
-// the file's depth and a read of what was written.
+// the file's depth and a read of what was written. The wide reader reads the
+// same bytes and must agree with the strict reader on every file that reader
+// takes, apart from OS/2 headers, which it reads by their own layout.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/format.h>
+#include <bmpfx/bmp/wide_reader.h>
 
 #include "fuzz/fuzz_input.h"
 
@@ -15,6 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bitmap bitmap;
     const ReadResult result = fuzz::ReadFromBytes(data, size, bitmap);
     if (Describe(result) == nullptr) std::abort();
+
+    Bitmap wide;
+    const BmpReadReport report = ReadBmp(std::span(data, size), wide);
+    if (report.strictReaderAccepts != (result == ReadResult::kOk)) std::abort();
+    if (wide.Width() < 1 || wide.Height() < 1 ||
+        wide.pixels.size() != static_cast<std::size_t>(wide.Width()) * wide.Height()) {
+        std::abort();
+    }
+    if (report.result == ReadResult::kOk && report.rowsArrived > report.height) std::abort();
+    const bool os2 =
+        report.headerKind == HeaderKind::kOs2V2 || report.headerKind == HeaderKind::kOs2Core;
+    if (result == ReadResult::kOk && !os2 &&
+        (report.result != ReadResult::kOk || wide.pixels != bitmap.pixels ||
+         wide.palette != bitmap.palette || wide.BitDepth() != bitmap.BitDepth())) {
+        std::abort();
+    }
+    if (DescribeRefusal(report).size() + DescribeDamage(report).size() +
+            DescribeHeader(report).size() + DescribeCompression(report).size() ==
+        0) {
+        std::abort();
+    }
 
     const int w = bitmap.Width();
     const int h = bitmap.Height();
