@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <bmpfx/bmp/wide_reader.h>
+
 #include "bitmap/large_buffer.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
@@ -71,10 +73,12 @@ bool Canvas::FillBlank() {
     return true;
 }
 
-CanvasResult Canvas::Load(const char* path) {
+CanvasResult Canvas::Load(const char* path, BmpReadReport* report) {
     Bitmap loaded;
-    const ReadResult read = loaded.Read(path);
-    if (read != ReadResult::kOk) return CanvasResult(CanvasError::kUnreadable, read);
+    BmpReadReport read = ReadBmpFile(path, loaded);
+    const ReadResult result = read.result;
+    if (report != nullptr) *report = std::move(read);
+    if (result != ReadResult::kOk) return CanvasResult(CanvasError::kUnreadable, result);
     return FromBitmap(std::move(loaded));
 }
 

@@ -1,7 +1,7 @@
+#include <bmpfx/bmp/wide_reader.h>
 #include <bmpfx/canvas/canvas.h>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -235,6 +235,29 @@ TEST(CanvasTest, UnreadableFileGivesTheReaderReason) {
         EXPECT_EQ(loaded.error(), CanvasError::kUnreadable);
         EXPECT_EQ(loaded.readResult(), k.reason);
     }
+}
+
+// Loading goes through the wide reader: a run-length file the exports' strict
+// reader refuses loads, and a file that ends early loads with its damage told.
+TEST(CanvasTest, LoadReadsWhatTheWideReaderReads) {
+    const std::string rle = testing::SourcePath("tests/corpus/bmpsuite/g/pal8rle.bmp");
+    Bitmap strict;
+    ASSERT_FALSE(strict.ReadFromFile(rle.c_str()));
+    BmpReadReport report;
+    const CanvasResult loaded = Canvas::Load(rle.c_str(), &report);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->width, report.width);
+    EXPECT_FALSE(report.Damaged());
+
+    TempDir dir;
+    Bytes bytes = testing::ReadFileBytes(testing::SourcePath("samples/sunrise.bmp"));
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = dir.File("cut.bmp");
+    testing::WriteFileBytes(cut, bytes);
+    const CanvasResult damaged = Canvas::Load(cut.c_str(), &report);
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(report.Damaged());
+    EXPECT_LT(report.rowsArrived, damaged->height);
 }
 
 // --- Files: these need the BMP reader ---

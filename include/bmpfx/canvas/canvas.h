@@ -78,6 +78,7 @@ struct CanvasSize {
 };
 
 class CanvasResult;
+struct BmpReadReport;
 
 /// The working image of the toolkit.
 ///
@@ -110,9 +111,13 @@ class Canvas {
     /// Fails with kBadSize for a side below 1, kTooLarge for more pixels than
     /// an int counts, kOutOfMemory when the pixels cannot be allocated.
     static CanvasResult Create(int width, int height);
-    /// Loads a BMP file through the bitmap layer's reader. Fails with
-    /// kUnreadable (readResult() gives the reason) or kOutOfMemory.
-    static CanvasResult Load(const char* path);
+    /// Loads a BMP file through the wide reader of <bmpfx/bmp/wide_reader.h>:
+    /// run-length, top-down, OS/2 and bit-field files included. A damaged
+    /// file (one that ends early) still loads, with the rows that never
+    /// arrived left as the reader fills them; pass `report` to learn of it
+    /// (report->Damaged()) and of what the file is. Fails with kUnreadable
+    /// (readResult() gives the reason) or kOutOfMemory.
+    static CanvasResult Load(const char* path, BmpReadReport* report = nullptr);
     /// Takes over a loaded bitmap and fills the pixels from it. Fails only
     /// with kOutOfMemory.
     static CanvasResult FromBitmap(Bitmap&& loaded);
