@@ -9,6 +9,7 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/format.h>
+#include <bmpfx/bmp/wide_reader.h>
 
 #include "support/test_support.h"
 
@@ -79,22 +80,32 @@ class ReaderTest : public ::testing::Test {
     TempDir dir_;
 };
 
-TEST_F(ReaderTest, UnopenablePathsResetButKeepTheResolution) {
-    for (const char* path : {"/nonexistent/folder/in.bmp", static_cast<const char*>(nullptr)}) {
+// A missing file, a folder (it opens on some systems but gives no bytes) and
+// no path at all: both readers refuse them and reset the image; the strict
+// reader keeps the resolution.
+TEST_F(ReaderTest, UnopenablePathsAreRefusedByBothReaders) {
+    const std::string missing = dir_.File("missing.bmp");
+    for (const char* path : {"/nonexistent/folder/in.bmp", missing.c_str(), dir_.path().c_str(),
+                             static_cast<const char*>(nullptr)}) {
+        const std::string what = path != nullptr ? path : "no path";
         Bitmap b = LoadedFiveByFive();
-        EXPECT_EQ(b.Read(path), ReadResult::kCannotOpen);
+        EXPECT_EQ(b.Read(path), ReadResult::kCannotOpen) << what;
         ExpectReset(b);
-        EXPECT_EQ(b.xPelsPerMeter, 1111);
-        EXPECT_EQ(b.yPelsPerMeter, 2222);
-    }
-}
+        EXPECT_EQ(b.xPelsPerMeter, 1111) << what;
+        EXPECT_EQ(b.yPelsPerMeter, 2222) << what;
 
-TEST_F(ReaderTest, AFolderIsRefusedCleanly) {
-    Bitmap b = LoadedFiveByFive();
-    EXPECT_FALSE(b.ReadFromFile(dir_.path().c_str()));
-    ExpectReset(b);
-    Bitmap c;
-    EXPECT_EQ(c.Read(dir_.path().c_str()), ReadResult::kCannotOpen);
+        Bitmap c = LoadedFiveByFive();
+        EXPECT_FALSE(c.ReadFromFile(path)) << what;
+        ExpectReset(c);
+
+        Bitmap fresh;
+        EXPECT_EQ(fresh.Read(path), ReadResult::kCannotOpen) << what;
+
+        Bitmap wide;
+        wide.SetSize(2, 2);
+        EXPECT_EQ(ReadBmpFile(path, wide).result, ReadResult::kCannotOpen) << what;
+        EXPECT_EQ(wide.Width(), 1) << what;
+    }
 }
 
 TEST_F(ReaderTest, AWrongSignatureLeavesTheBitmapExactlyAsItWas) {

@@ -615,15 +615,6 @@ TEST(WideReader, ReadsFromAPathAsFromMemory) {
     EXPECT_EQ(ReadBmpFile(path.c_str(), fromPath).result, ReadResult::kOk);
     EXPECT_EQ(ReadBmp(file, fromMemory).result, ReadResult::kOk);
     EXPECT_EQ(fromPath.pixels, fromMemory.pixels);
-
-    for (const std::string& unreadable : {dir.path(), dir.File("missing.bmp")}) {
-        Bitmap b;
-        b.SetSize(2, 2);
-        EXPECT_EQ(ReadBmpFile(unreadable.c_str(), b).result, ReadResult::kCannotOpen);
-        EXPECT_EQ(b.Width(), 1);
-    }
-    Bitmap b;
-    EXPECT_EQ(ReadBmpFile(nullptr, b).result, ReadResult::kCannotOpen);
 }
 
 }  // namespace
