@@ -1,5 +1,5 @@
 // The 54 header bytes at the start of a BMP file: where each field of the two
-// header records lies. The reader, the writer and the header inspection all
+// header records lies. The reader, the writer and the raw header reading all
 // go through this one description.
 #pragma once
 

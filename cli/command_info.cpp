@@ -69,7 +69,7 @@ struct Report {
     bool HasHeader() const { return read && read->headerKind != HeaderKind::kNone; }
 };
 
-Report Inspect(const std::string& path) {
+Report Examine(const std::string& path) {
     Report report{path, {}, {}, {}, {}};
     std::string reason;
     const auto bytes = ReadInputBytes(path, reason);
@@ -189,7 +189,7 @@ int RunInfo(const Arguments& args) {
     const bool several = args.operands.size() > 1;
     int exitCode = kExitOk;
     for (const std::string& path : args.operands) {
-        const Report report = Inspect(path);
+        const Report report = Examine(path);
         if (report.refusal) exitCode = kExitFileError;
         if (json) {
             PrintJson(report);

@@ -1,4 +1,4 @@
-#include <bmpfx/bmp/header_inspection.h>
+#include <bmpfx/bmp/header_fields.h>
 
 #include <array>
 #include <cstddef>
@@ -20,7 +20,7 @@ struct Headers {
 
 // The records with every field the file holds in full; nothing when the file
 // cannot be opened. A file that cannot be read (a folder) holds no field.
-std::optional<Headers> Inspect(const char* path) {
+std::optional<Headers> ReadRawHeaders(const char* path) {
     const FileHandle stream = OpenForReading(path);
     if (!stream) return std::nullopt;
     std::array<std::uint8_t, kHeadersSize> bytes{};
@@ -33,14 +33,14 @@ std::optional<Headers> Inspect(const char* path) {
 }  // namespace
 
 BitmapFileHeader ReadBitmapFileHeader(const char* path) {
-    if (const std::optional<Headers> headers = Inspect(path)) return headers->file;
+    if (const std::optional<Headers> headers = ReadRawHeaders(path)) return headers->file;
     BitmapFileHeader unopened;
     unopened.bfType = 0;
     return unopened;
 }
 
 BitmapInfoHeader ReadBitmapInfoHeader(const char* path) {
-    return Inspect(path).value_or(Headers{}).info;
+    return ReadRawHeaders(path).value_or(Headers{}).info;
 }
 
 int FileBitDepth(const char* path) {

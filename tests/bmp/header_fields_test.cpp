@@ -1,4 +1,4 @@
-#include <bmpfx/bmp/header_inspection.h>
+#include <bmpfx/bmp/header_fields.h>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ Bytes ThreeByTwo() {
     return BuildBmp(f);
 }
 
-TEST(HeaderInspectionTest, ReadsBothHeadersOfA24BitFile) {
+TEST(HeaderFieldsTest, ReadsBothHeadersOfA24BitFile) {
     const TempDir dir;
     const std::string path = dir.File("three_by_two.bmp");
     WriteFileBytes(path, ThreeByTwo());
@@ -56,7 +56,7 @@ TEST(HeaderInspectionTest, ReadsBothHeadersOfA24BitFile) {
     EXPECT_EQ(FileBitDepth(path.c_str()), 24);
 }
 
-TEST(HeaderInspectionTest, ReadsWhatTheWriterWrote) {
+TEST(HeaderFieldsTest, ReadsWhatTheWriterWrote) {
     const TempDir dir;
     const std::string path = dir.File("written.bmp");
     Bitmap b;
@@ -73,7 +73,7 @@ TEST(HeaderInspectionTest, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(FileBitDepth(path.c_str()), 24);
 }
 
-TEST(HeaderInspectionTest, AnyFileGivesItsBytesWithoutChecks) {
+TEST(HeaderFieldsTest, AnyFileGivesItsBytesWithoutChecks) {
     const TempDir dir;
     const std::string text = dir.File("notes.txt");
     WriteFileBytes(
@@ -91,7 +91,7 @@ TEST(HeaderInspectionTest, AnyFileGivesItsBytesWithoutChecks) {
     EXPECT_EQ(FileBitDepth(indexed.c_str()), 8);
 }
 
-TEST(HeaderInspectionTest, AFileThatCannotBeOpenedGivesTheInitialRecords) {
+TEST(HeaderFieldsTest, AFileThatCannotBeOpenedGivesTheInitialRecords) {
     const TempDir dir;
     for (const char* path : {static_cast<const char*>(nullptr), "", "/nonexistent/file.bmp"}) {
         const std::string missing = path == nullptr ? "(null)" : path;
@@ -116,7 +116,7 @@ TEST(HeaderInspectionTest, AFileThatCannotBeOpenedGivesTheInitialRecords) {
 
 // Fields the file holds in full are read; a field cut in two, and every field
 // after it, keeps its initial value.
-TEST(HeaderInspectionTest, AShortFileGivesTheFieldsItHolds) {
+TEST(HeaderFieldsTest, AShortFileGivesTheFieldsItHolds) {
     const TempDir dir;
     const Bytes whole = ThreeByTwo();
     struct Case {
