@@ -25,8 +25,8 @@ void Canvas::AddNoise(double amount) {
     // as it would otherwise.
     ForEachColumnStrip(*this, [&](const ColumnStrip& strip) {
         if (!changesAnything) return;
-        ForEachRowRange(height, strip.columns, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y) {
+        ForEachRowRange(strip.rows, strip.columns, [&](int begin, int end) {
+            for (int y = strip.firstRow + begin; y < strip.firstRow + end; ++y) {
                 Rgba* row = &At(strip.first, y);
                 for (int i = 0; i < strip.columns; ++i) {
                     const Rgba drawn = strip.Draw(i, y);

@@ -21,8 +21,8 @@ void Canvas::NoiseDither(int bits) {
     // a given generator state, that order is what fixes the output. They are
     // drawn a strip of columns at a time and then used row by row.
     ForEachColumnStrip(*this, [&](const ColumnStrip& strip) {
-        ForEachRowRange(height, strip.columns, [&](int begin, int end) {
-            for (int y = begin; y < end; ++y) {
+        ForEachRowRange(strip.rows, strip.columns, [&](int begin, int end) {
+            for (int y = strip.firstRow + begin; y < strip.firstRow + end; ++y) {
                 Rgba* row = &At(strip.first, y);
                 for (int i = 0; i < strip.columns; ++i) {
                     const Rgba noise = strip.Draw(i, y);
