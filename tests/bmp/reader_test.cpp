@@ -1,5 +1,6 @@
 // Loading BMP files: the header checks and their three outcomes, gaps, cut
-// files, and the 24- and 32-bit rows.
+// files, and the 24- and 32-bit rows; refused headers and cut files through
+// the strict and the wide reader side by side.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace {
 using testing::BmpFields;
 using testing::BuildBmp;
 using testing::Bytes;
+using testing::Put32;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -67,6 +69,16 @@ class ReaderTest : public ::testing::Test {
         return b.Read(path.c_str());
     }
 
+    // As ReadBytes, through a memory stream (an empty file through a path).
+    ReadResult ReadMemory(Bitmap& b, Bytes& bytes) {
+        if (bytes.empty()) return ReadBytes(b, bytes);
+        std::FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
+        if (stream == nullptr) return ReadResult::kCannotOpen;
+        const ReadResult result = b.Read(stream);
+        std::fclose(stream);
+        return result;
+    }
+
     static void ExpectReset(const Bitmap& b) {
         EXPECT_EQ(b.Width(), 1);
         EXPECT_EQ(b.Height(), 1);
@@ -108,80 +120,215 @@ TEST_F(ReaderTest, UnopenablePathsAreRefusedByBothReaders) {
     }
 }
 
-TEST_F(ReaderTest, AWrongSignatureLeavesTheBitmapExactlyAsItWas) {
+TEST_F(ReaderTest, AWrongSignatureLeavesTheBitmapExactlyAsItWasInBothReaders) {
     const Bitmap expected = LoadedFiveByFive();
     for (const Bytes& bytes :
          {Bytes{'P', 'K', 3, 4}, Bytes{'M', 'B'}, Bmp([](BmpFields& f) { f.bfType = 0x4D43; })}) {
-        Bitmap b = LoadedFiveByFive();
-        EXPECT_EQ(ReadBytes(b, bytes), ReadResult::kNotBmp);
-        EXPECT_EQ(b.BitDepth(), 8);
-        EXPECT_EQ(b.Width(), 5);
-        EXPECT_EQ(b.Height(), 5);
-        EXPECT_EQ(b.pixels, expected.pixels);
-        EXPECT_EQ(b.palette, expected.palette);
-        EXPECT_EQ(b.xPelsPerMeter, 1111);
-        EXPECT_EQ(b.yPelsPerMeter, 2222);
+        Bitmap strict = LoadedFiveByFive();
+        EXPECT_EQ(ReadBytes(strict, bytes), ReadResult::kNotBmp);
+        Bitmap wide = LoadedFiveByFive();
+        EXPECT_EQ(ReadBmp(bytes, wide).result, ReadResult::kNotBmp);
+        for (const Bitmap* b : {&strict, &wide}) {
+            EXPECT_EQ(b->BitDepth(), 8);
+            EXPECT_EQ(b->Width(), 5);
+            EXPECT_EQ(b->Height(), 5);
+            EXPECT_EQ(b->pixels, expected.pixels);
+            EXPECT_EQ(b->palette, expected.palette);
+            EXPECT_EQ(b->xPelsPerMeter, 1111);
+            EXPECT_EQ(b->yPelsPerMeter, 2222);
+        }
     }
 }
 
-TEST_F(ReaderTest, AFileCutInsideTheHeadersResets) {
-    const Bytes whole = Bmp([](BmpFields& f) { f.pixelData = {1, 2, 3, 0}; });
-    for (std::size_t cut = 0; cut < kHeadersSize; ++cut) {
-        Bitmap b = LoadedFiveByFive();
-        EXPECT_EQ(ReadBytes(b, Bytes(whole.begin(), whole.begin() + static_cast<long>(cut))),
-                  ReadResult::kTruncatedHeader)
-            << "cut at " << cut;
-        ExpectReset(b);
-        EXPECT_EQ(b.xPelsPerMeter, 1111) << "cut at " << cut;
-    }
-    // Complete headers and no rows: the image loads, all white.
-    Bitmap b;
-    EXPECT_EQ(ReadBytes(b, Bytes(whole.begin(), whole.begin() + kHeadersSize)), ReadResult::kOk);
-    EXPECT_EQ(b.GetPixel(0, 0), kTransparentWhite);
-}
-
-TEST_F(ReaderTest, RefusedHeadersResetButKeepTheFileResolution) {
+// Every header the strict reader refuses, with what the wide reader makes of
+// it. A refusal by either resets the image to 1 x 1 at 1 bit per pixel; the
+// strict reader keeps the resolution the file gives, and the wide reader
+// leaves the image exactly as the strict one does.
+TEST_F(ReaderTest, RefusedHeadersThroughBothReaders) {
     struct Case {
         const char* what;
-        std::uint32_t compression;
-        std::uint16_t depth;
-        std::int32_t width;
-        std::int32_t height;
-        ReadResult expected;
+        Bytes file;
+        ReadResult strict;
+        ReadResult wide;
+        const char* wideReason;  // empty when the wide reader reads the file
     };
+    // A 1 x 1, 24-bit file at 5000 x -7 pixels per metre, with the edit made.
+    const auto with = [](auto edit) {
+        BmpFields f;
+        f.biXPelsPerMeter = 5000;
+        f.biYPelsPerMeter = -7;
+        f.pixelData.assign(64, 0x55);
+        edit(f);
+        return BuildBmp(f);
+    };
+    const auto shape = [&](std::uint32_t compression, std::uint16_t depth, std::int32_t width,
+                           std::int32_t height) {
+        return with([=](BmpFields& f) {
+            f.biCompression = compression;
+            f.biBitCount = depth;
+            f.biWidth = width;
+            f.biHeight = height;
+        });
+    };
+    const ReadResult ok = ReadResult::kOk;
+    const ReadResult compression = ReadResult::kUnsupportedCompression;
+    const ReadResult depth = ReadResult::kUnsupportedDepth;
+    const ReadResult dimensions = ReadResult::kBadDimensions;
+    const ReadResult tooLarge = ReadResult::kTooLarge;
+    const char* const belowOne = "width or height below 1";
     const Case cases[] = {
-        {"run-length 8", 1, 8, 1, 1, ReadResult::kUnsupportedCompression},
-        {"run-length 4", 2, 4, 1, 1, ReadResult::kUnsupportedCompression},
-        {"compression 4", 4, 24, 1, 1, ReadResult::kUnsupportedCompression},
-        {"bit fields at 24", 3, 24, 1, 1, ReadResult::kUnsupportedCompression},
-        {"bit fields at 32", 3, 32, 1, 1, ReadResult::kUnsupportedCompression},
-        {"depth 0", 0, 0, 1, 1, ReadResult::kUnsupportedDepth},
-        {"depth 2", 0, 2, 1, 1, ReadResult::kUnsupportedDepth},
-        {"depth 15", 0, 15, 1, 1, ReadResult::kUnsupportedDepth},
-        {"depth 64", 0, 64, 1, 1, ReadResult::kUnsupportedDepth},
-        {"width 0", 0, 24, 0, 1, ReadResult::kBadDimensions},
-        {"height 0", 0, 24, 1, 0, ReadResult::kBadDimensions},
-        {"top-down", 0, 24, 10, -10, ReadResult::kBadDimensions},
-        {"negative width", 0, 24, -1, 1, ReadResult::kBadDimensions},
-        {"over the pixel limit", 0, 24, 1 << 14, (1 << 14) + 1, ReadResult::kTooLarge},
-        {"huge", 0, 32, INT32_MAX, INT32_MAX, ReadResult::kTooLarge},
-        {"huge at 1 bit", 0, 1, 1, INT32_MAX, ReadResult::kTooLarge},
-        {"huge at 16 bits", 3, 16, 1 << 20, 1 << 20, ReadResult::kTooLarge},
+        {"run-length 8", shape(1, 8, 1, 1), compression, ok, ""},
+        {"run-length 4", shape(2, 4, 1, 1), compression, ok, ""},
+        {"JPEG", shape(4, 24, 1, 1), compression, compression,
+         "embedded JPEG image is not supported"},
+        {"PNG", shape(5, 24, 1, 1), compression, compression,
+         "embedded PNG image is not supported"},
+        {"OS/2 Huffman", with([](BmpFields& f) {
+             f.biSize = 64;
+             f.biBitCount = 1;
+             f.biCompression = 3;
+             f.afterHeaders.assign(24 + 8, 0);
+         }),
+         compression, compression, "OS/2 Huffman compression is not supported"},
+        {"unknown compression", shape(7, 24, 1, 1), compression, compression,
+         "unknown compression 7"},
+        {"RLE8 at 4 bits", shape(1, 4, 1, 1), compression, compression,
+         "compression RLE8 does not fit 4 bits per pixel"},
+        {"bit fields at 24", shape(3, 24, 1, 1), compression, compression,
+         "compression bit fields does not fit 24 bits per pixel"},
+        {"bit fields at 32", with([](BmpFields& f) {
+             f.biCompression = 3;
+             f.biBitCount = 32;
+             for (const std::uint32_t mask : {0xFF0000u, 0xFF00u, 0xFFu})
+                 Put32(f.afterHeaders, mask);
+         }),
+         compression, ok, ""},
+        {"bit fields at 32, masks with a hole", with([](BmpFields& f) {
+             f.biCompression = 3;
+             f.biBitCount = 32;
+             for (const std::uint32_t mask : {0xFF0000u, 0xF0F0u, 0xFFu})
+                 Put32(f.afterHeaders, mask);
+         }),
+         compression, ReadResult::kBadBitFields, "bit-field masks are not contiguous"},
+        {"depth 0", shape(0, 0, 1, 1), depth, depth, "unsupported bit depth (0 bits per pixel)"},
+        {"depth 2", shape(0, 2, 1, 1), depth, ok, ""},
+        {"depth 15", shape(0, 15, 1, 1), depth, depth, "unsupported bit depth (15 bits per pixel)"},
+        {"depth 64", shape(0, 64, 1, 1), depth, depth, "unsupported bit depth (64 bits per pixel)"},
+        {"width 0", shape(0, 24, 0, 1), dimensions, dimensions, belowOne},
+        {"height 0", shape(0, 24, 1, 0), dimensions, dimensions, belowOne},
+        {"negative width", shape(0, 24, -1, 1), dimensions, dimensions, belowOne},
+        {"top-down", shape(0, 24, 10, -10), dimensions, ok, ""},
+        {"top-down run lengths", shape(1, 8, 1, -1), compression, ReadResult::kTopDownRunLength,
+         "run-length data in a top-down file"},
+        {"over the pixel limit", shape(0, 24, 1 << 14, (1 << 14) + 1), tooLarge, tooLarge,
+         "image too large"},
+        {"top-down over the pixel limit", shape(0, 24, 1 << 15, -(1 << 14) - 1), dimensions,
+         tooLarge, "image too large"},
+        {"huge", shape(0, 32, INT32_MAX, INT32_MAX), tooLarge, tooLarge, "image too large"},
+        {"huge at 1 bit", shape(0, 1, 1, INT32_MAX), tooLarge, tooLarge, "image too large"},
+        {"huge at 16 bits", shape(3, 16, 1 << 20, 1 << 20), tooLarge, tooLarge, "image too large"},
+        {"a short header", Bytes{'B', 'M', 0, 0}, ReadResult::kTruncatedHeader,
+         ReadResult::kTruncatedHeader, "file ends inside the headers"},
     };
     for (const Case& c : cases) {
-        BmpFields fields;
-        fields.biCompression = c.compression;
-        fields.biBitCount = c.depth;
-        fields.biWidth = c.width;
-        fields.biHeight = c.height;
-        fields.biXPelsPerMeter = 5000;
-        fields.biYPelsPerMeter = -7;
-        fields.pixelData.assign(64, 0x55);
-        Bitmap b = LoadedFiveByFive();
-        EXPECT_EQ(ReadBytes(b, BuildBmp(fields)), c.expected) << c.what;
-        ExpectReset(b);
-        EXPECT_EQ(b.xPelsPerMeter, 5000) << c.what;
-        EXPECT_EQ(b.yPelsPerMeter, -7) << c.what;
+        const bool headersComplete = c.file.size() >= kHeadersSize;
+        Bitmap strict = LoadedFiveByFive();
+        EXPECT_EQ(ReadBytes(strict, c.file), c.strict) << c.what;
+        ExpectReset(strict);
+        EXPECT_EQ(strict.xPelsPerMeter, headersComplete ? 5000 : 1111) << c.what;
+        EXPECT_EQ(strict.yPelsPerMeter, headersComplete ? -7 : 2222) << c.what;
+
+        Bitmap wide = LoadedFiveByFive();
+        const BmpReadReport r = ReadBmp(c.file, wide);
+        EXPECT_EQ(r.result, c.wide) << c.what;
+        EXPECT_EQ(DescribeRefusal(r), c.wideReason) << c.what;
+        EXPECT_FALSE(r.strictReaderAccepts) << c.what;
+        if (c.wide == ReadResult::kOk) continue;
+        EXPECT_EQ(wide.BitDepth(), strict.BitDepth()) << c.what;
+        EXPECT_EQ(wide.pixels, strict.pixels) << c.what;
+        EXPECT_EQ(wide.palette, strict.palette) << c.what;
+        EXPECT_EQ(wide.xPelsPerMeter, strict.xPelsPerMeter) << c.what;
+        EXPECT_EQ(wide.yPelsPerMeter, strict.yPelsPerMeter) << c.what;
+    }
+}
+
+// Files the strict reader takes, cut at every byte, through both readers.
+// Cut inside the headers, both refuse, reset the image and keep its
+// resolution; with the headers whole, both load what arrived (complete headers
+// and no rows give the fill), agree on every pixel, palette entry, depth
+// and resolution, and the wide reader reports the damage.
+TEST_F(ReaderTest, FilesCutAtEveryByteThroughBothReaders) {
+    BmpFields truecolour;
+    truecolour.pixelData = {1, 2, 3, 0};
+    BmpFields indexed;
+    indexed.biWidth = 2;
+    indexed.biHeight = 2;
+    indexed.biBitCount = 8;
+    for (int i = 0; i < 256; ++i)
+        Put32(indexed.afterHeaders, 0x010203u * static_cast<std::uint32_t>(i));
+    indexed.afterHeaders.resize(1024 + 4, 0x11);  // and a gap
+    indexed.pixelData = {1, 2, 0, 0, 3, 4, 0, 0};
+    BmpFields sixteen;
+    sixteen.biWidth = 3;
+    sixteen.biHeight = 2;
+    sixteen.biBitCount = 16;
+    sixteen.biCompression = 3;
+    for (const std::uint32_t mask : {0xF00u, 0xF0u, 0xFu})
+        Put32(sixteen.afterHeaders, mask);
+    sixteen.pixelData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    BmpFields longHeader;
+    longHeader.biSize = 108;
+    longHeader.biWidth = 3;
+    longHeader.biBitCount = 4;
+    longHeader.afterHeaders.assign(68, 0x22);
+    for (int i = 0; i < 16; ++i)
+        Put32(longHeader.afterHeaders, 0x0F0E0Du * static_cast<std::uint32_t>(i));
+    longHeader.pixelData = {0x12, 0x30, 0, 0};
+    BmpFields alphaBytes;
+    alphaBytes.biWidth = 2;
+    alphaBytes.biHeight = 2;
+    alphaBytes.biBitCount = 32;
+    alphaBytes.bfOffBits = 58;
+    alphaBytes.afterHeaders = {9, 9, 9, 9};
+    alphaBytes.pixelData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+    for (const BmpFields& fields : {truecolour, indexed, sixteen, longHeader, alphaBytes}) {
+        const Bytes file = BuildBmp(fields);
+        const std::size_t pixelsAt = file.size() - fields.pixelData.size();
+        for (std::size_t keep = 0; keep <= file.size(); ++keep) {
+            const std::string where =
+                std::to_string(fields.biBitCount) + " bits, cut at " + std::to_string(keep);
+            Bytes cut(file.begin(), file.begin() + static_cast<long>(keep));
+            Bitmap strict = LoadedFiveByFive();
+            const ReadResult expected = ReadMemory(strict, cut);
+            if (keep < kHeadersSize) {
+                EXPECT_EQ(expected, ReadResult::kTruncatedHeader) << where;
+                ExpectReset(strict);
+                EXPECT_EQ(strict.xPelsPerMeter, 1111) << where;
+                EXPECT_EQ(strict.yPelsPerMeter, 2222) << where;
+            } else {
+                ASSERT_EQ(expected, ReadResult::kOk) << where;
+            }
+            if (keep == pixelsAt) {
+                // No rows: white, but at 16 bits every pixel repeats the last
+                // value read, none yet.
+                const BgraPixel fill =
+                    fields.biBitCount == 16 ? BgraPixel{0, 0, 0, 0} : kTransparentWhite;
+                for (const BgraPixel& p : strict.pixels)
+                    EXPECT_EQ(p, fill) << where;
+            }
+
+            Bitmap wide = LoadedFiveByFive();
+            const BmpReadReport r = ReadBmp(cut, wide);
+            ASSERT_EQ(r.result, expected) << where;
+            EXPECT_EQ(r.strictReaderAccepts, expected == ReadResult::kOk) << where;
+            EXPECT_EQ(r.Damaged(), expected == ReadResult::kOk && keep < file.size()) << where;
+            EXPECT_EQ(wide.BitDepth(), strict.BitDepth()) << where;
+            EXPECT_EQ(wide.pixels, strict.pixels) << where;
+            EXPECT_EQ(wide.palette, strict.palette) << where;
+            EXPECT_EQ(wide.xPelsPerMeter, strict.xPelsPerMeter) << where;
+            EXPECT_EQ(wide.yPelsPerMeter, strict.yPelsPerMeter) << where;
+        }
     }
 }
 

@@ -1,12 +1,11 @@
 // The wide reader: run-length streams, top-down rows, OS/2 headers, 2-bit
-// pixels, 32-bit bit fields, refusals with their reasons, damaged files, and
-// agreement with the strict reader on every file that reader takes.
+// pixels, 32-bit bit fields and damaged files. Refusals and cut files beside
+// the strict reader's are in reader_test.cpp.
 #include <bmpfx/bmp/wide_reader.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -424,84 +423,6 @@ TEST(WideReader, ThirtyTwoBitBitFields) {
     }
 }
 
-TEST(WideReader, RefusalsNameWhatTheFileIs) {
-    struct Case {
-        const char* what;
-        Bytes file;
-        ReadResult result;
-        const char* reason;
-    };
-    const auto with = [](auto edit) {
-        BmpFields f;
-        edit(f);
-        return BuildBmp(f);
-    };
-    Bytes os2Huffman = with([](BmpFields& f) {
-        f.biSize = 64;
-        f.biBitCount = 1;
-        f.biCompression = 3;
-        f.afterHeaders.assign(24 + 8, 0);
-    });
-    const Case cases[] = {
-        {"JPEG", with([](BmpFields& f) { f.biCompression = 4; }),
-         ReadResult::kUnsupportedCompression, "embedded JPEG image is not supported"},
-        {"PNG", with([](BmpFields& f) { f.biCompression = 5; }),
-         ReadResult::kUnsupportedCompression, "embedded PNG image is not supported"},
-        {"OS/2 Huffman", os2Huffman, ReadResult::kUnsupportedCompression,
-         "OS/2 Huffman compression is not supported"},
-        {"unknown compression", with([](BmpFields& f) { f.biCompression = 7; }),
-         ReadResult::kUnsupportedCompression, "unknown compression 7"},
-        {"RLE8 at 4 bits", with([](BmpFields& f) {
-             f.biCompression = 1;
-             f.biBitCount = 4;
-         }),
-         ReadResult::kUnsupportedCompression, "compression RLE8 does not fit 4 bits per pixel"},
-        {"bit fields at 24 bits", with([](BmpFields& f) { f.biCompression = 3; }),
-         ReadResult::kUnsupportedCompression,
-         "compression bit fields does not fit 24 bits per pixel"},
-        {"64 bits", with([](BmpFields& f) { f.biBitCount = 64; }), ReadResult::kUnsupportedDepth,
-         "unsupported bit depth (64 bits per pixel)"},
-        {"top-down run lengths", with([](BmpFields& f) {
-             f.biCompression = 1;
-             f.biBitCount = 8;
-             f.biHeight = -1;
-         }),
-         ReadResult::kTopDownRunLength, "run-length data in a top-down file"},
-        {"masks with a hole", with([](BmpFields& f) {
-             f.biCompression = 3;
-             f.biBitCount = 32;
-             for (const std::uint32_t mask : {0xFF0000u, 0xF0F0u, 0xFFu})
-                 Put32(f.afterHeaders, mask);
-         }),
-         ReadResult::kBadBitFields, "bit-field masks are not contiguous"},
-        {"width 0", with([](BmpFields& f) { f.biWidth = 0; }), ReadResult::kBadDimensions,
-         "width or height below 1"},
-        {"height 0", with([](BmpFields& f) { f.biHeight = 0; }), ReadResult::kBadDimensions,
-         "width or height below 1"},
-        {"beyond the pixel limit", with([](BmpFields& f) {
-             f.biWidth = 1 << 15;
-             f.biHeight = -(1 << 14) - 1;
-         }),
-         ReadResult::kTooLarge, "image too large"},
-        {"a short header", Bytes{'B', 'M', 0, 0}, ReadResult::kTruncatedHeader,
-         "file ends inside the headers"},
-    };
-    for (const Case& c : cases) {
-        Bitmap b;
-        b.SetSize(3, 3);
-        const BmpReadReport r = ReadBmp(c.file, b);
-        EXPECT_EQ(r.result, c.result) << c.what;
-        EXPECT_EQ(DescribeRefusal(r), c.reason) << c.what;
-        EXPECT_EQ(b.Width(), 1) << c.what;  // reset, as the strict reader does
-        EXPECT_EQ(b.BitDepth(), 1) << c.what;
-    }
-
-    Bitmap kept;
-    kept.SetSize(3, 3);
-    EXPECT_EQ(ReadBmp(Bytes{'P', 'K', 3, 4}, kept).result, ReadResult::kNotBmp);
-    EXPECT_EQ(kept.Width(), 3);
-}
-
 // An 8-bit 2 x 2 file: full palette, a 4-byte gap, two 4-byte rows.
 Bytes EightBitTwoByTwo() {
     BmpFields f;
@@ -547,62 +468,6 @@ TEST(WideReader, DamageSaysWhereTheFileEnds) {
     const Bytes headerCut = BitFieldsFile(124, kCompressionBitFields, {0xFF0000, 0xFF00, 0xFF}, 0);
     EXPECT_EQ(ReadBmp(Bytes(headerCut.begin(), headerCut.begin() + 100), b).endsIn,
               FilePart::kHeader);
-}
-
-// Files the strict reader takes, cut at every byte: both readers agree on the
-// outcome and on every pixel, palette entry, depth and resolution, and the
-// report says whether the strict reader takes the file.
-TEST(WideReader, AgreesWithTheStrictReaderOnEveryFileItTakes) {
-    BmpFields sixteen;
-    sixteen.biWidth = 3;
-    sixteen.biHeight = 2;
-    sixteen.biBitCount = 16;
-    sixteen.biCompression = 3;
-    for (const std::uint32_t mask : {0xF00u, 0xF0u, 0xFu})
-        Put32(sixteen.afterHeaders, mask);
-    sixteen.pixelData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    BmpFields longHeader;
-    longHeader.biSize = 108;
-    longHeader.biWidth = 3;
-    longHeader.biBitCount = 4;
-    longHeader.afterHeaders.assign(68, 0x22);
-    const Bytes palette = SixteenEntries();
-    longHeader.afterHeaders.insert(longHeader.afterHeaders.end(), palette.begin(), palette.end());
-    longHeader.pixelData = {0x12, 0x30, 0, 0};
-    BmpFields truecolour;
-    truecolour.biWidth = 2;
-    truecolour.biHeight = 2;
-    truecolour.biBitCount = 32;
-    truecolour.bfOffBits = 58;
-    truecolour.afterHeaders = {9, 9, 9, 9};
-    truecolour.pixelData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-    for (const Bytes& file :
-         {EightBitTwoByTwo(), BuildBmp(sixteen), BuildBmp(longHeader), BuildBmp(truecolour)}) {
-        for (std::size_t keep = 0; keep <= file.size(); ++keep) {
-            Bytes cut(file.begin(), file.begin() + keep);
-            Bitmap strict;
-            ReadResult expected = ReadResult::kTruncatedHeader;  // an empty file
-            if (keep > 0) {
-                std::FILE* stream = fmemopen(cut.data(), cut.size(), "rb");
-                ASSERT_NE(stream, nullptr);
-                expected = strict.Read(stream);
-                std::fclose(stream);
-            } else {
-                strict.SetSize(1, 1);
-                strict.SetBitDepth(1);
-            }
-            Bitmap wide;
-            const BmpReadReport r = ReadBmp(cut, wide);
-            ASSERT_EQ(r.result, expected) << keep;
-            EXPECT_EQ(r.strictReaderAccepts, expected == ReadResult::kOk) << keep;
-            EXPECT_EQ(r.Damaged(), expected == ReadResult::kOk && keep < file.size()) << keep;
-            EXPECT_EQ(wide.BitDepth(), strict.BitDepth()) << keep;
-            EXPECT_EQ(wide.pixels, strict.pixels) << keep;
-            EXPECT_EQ(wide.palette, strict.palette) << keep;
-            EXPECT_EQ(wide.xPelsPerMeter, strict.xPelsPerMeter) << keep;
-        }
-    }
 }
 
 TEST(WideReader, ReadsFromAPathAsFromMemory) {
