@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,26 @@ struct Field {
     bool isSigned;
 };
 
-constexpr Field kFields[] = {
-    {"bfType", 0, 2, false},          {"bfSize", 2, 4, false},
-    {"bfReserved1", 6, 2, false},     {"bfReserved2", 8, 2, false},
-    {"bfOffBits", 10, 4, false},      {"biSize", 14, 4, false},
-    {"biWidth", 18, 4, true},         {"biHeight", 22, 4, true},
-    {"biPlanes", 26, 2, false},       {"biBitCount", 28, 2, false},
-    {"biCompression", 30, 4, false},  {"biSizeImage", 34, 4, false},
-    {"biXPelsPerMeter", 38, 4, true}, {"biYPelsPerMeter", 42, 4, true},
-    {"biClrUsed", 46, 4, false},      {"biClrImportant", 50, 4, false},
+constexpr Field kFileFields[] = {
+    {"bfType", 0, 2, false},      {"bfSize", 2, 4, false},     {"bfReserved1", 6, 2, false},
+    {"bfReserved2", 8, 2, false}, {"bfOffBits", 10, 4, false},
+};
+
+// The 40-byte info header, which Windows headers and OS/2 2.x headers of 40
+// bytes or more begin with; a shorter OS/2 2.x header holds its first fields.
+constexpr Field kInfoFields[] = {
+    {"biSize", 14, 4, false},         {"biWidth", 18, 4, true},
+    {"biHeight", 22, 4, true},        {"biPlanes", 26, 2, false},
+    {"biBitCount", 28, 2, false},     {"biCompression", 30, 4, false},
+    {"biSizeImage", 34, 4, false},    {"biXPelsPerMeter", 38, 4, true},
+    {"biYPelsPerMeter", 42, 4, true}, {"biClrUsed", 46, 4, false},
+    {"biClrImportant", 50, 4, false},
+};
+
+// The 12-byte OS/2 core header: 16-bit sizes, no compression or image size.
+constexpr Field kCoreFields[] = {
+    {"bcSize", 14, 4, false},   {"bcWidth", 18, 2, false},    {"bcHeight", 20, 2, false},
+    {"bcPlanes", 22, 2, false}, {"bcBitCount", 24, 2, false},
 };
 
 // The header bytes a file holds; a field it does not hold in full is absent.
@@ -50,11 +62,23 @@ struct Headers {
         if (field.isSigned) return static_cast<long long>(static_cast<std::int32_t>(value));
         return static_cast<long long>(value);
     }
-    std::optional<long long> Get(std::string_view name) const {
-        for (const Field& field : kFields) {
-            if (field.name == name) return Get(field);
+
+    // Calls show(field, value) for each field the file holds, in the layout
+    // its header size gives: the core header's fields for an OS/2 core
+    // header, the fields inside the header for a short OS/2 2.x header.
+    template <typename Show>
+    void ForEachField(Show show) const {
+        for (const Field& field : kFileFields) {
+            if (const auto value = Get(field)) show(field, *value);
         }
-        return std::nullopt;
+        const std::optional<long long> headerSize = Get(kInfoFields[0]);
+        const bool core = headerSize == kOs2CoreHeaderSize;
+        const bool shortOs2 = headerSize >= 16 && headerSize < kInfoHeaderSize;
+        for (const Field& field :
+             core ? std::span<const Field>(kCoreFields) : std::span<const Field>(kInfoFields)) {
+            if (shortOs2 && field.offset + field.width > kFileHeaderSize + *headerSize) break;
+            if (const auto value = Get(field)) show(field, *value);
+        }
     }
 };
 
@@ -112,10 +136,8 @@ std::string Json(std::string_view text) {
 }
 
 void PrintFields(const Report& report) {
-    for (const Field& field : kFields) {
-        if (const auto value = report.headers.Get(field))
-            std::printf("%s: %lld\n", field.name, *value);
-    }
+    report.headers.ForEachField(
+        [](const Field& field, long long value) { std::printf("%s: %lld\n", field.name, value); });
     if (report.HasHeader()) {
         const BmpReadReport& read = *report.read;
         std::printf("header: %s\n", DescribeHeader(read).c_str());
@@ -150,11 +172,9 @@ void PrintLine(const Report& report) {
 
 void PrintJson(const Report& report) {
     std::string line = "{\"file\":" + Json(report.path);
-    for (const Field& field : kFields) {
-        if (const auto value = report.headers.Get(field)) {
-            line += ",\"" + std::string(field.name) + "\":" + std::to_string(*value);
-        }
-    }
+    report.headers.ForEachField([&line](const Field& field, long long value) {
+        line += ",\"" + std::string(field.name) + "\":" + std::to_string(value);
+    });
     if (report.HasHeader()) {
         const BmpReadReport& read = *report.read;
         line += ",\"header\":" + Json(DescribeHeader(read));

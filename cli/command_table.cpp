@@ -99,7 +99,9 @@ const std::array<Command, 9> kCommands{{
     {"info",
      "bmpfx info [--json] IN...",
      "show the headers of BMP files and whether they read",
-     "For one file, prints its file and info headers, one field per line, then\n"
+     "For one file, prints its file and info headers, one field per line (an\n"
+     "OS/2 core header as its own 16-bit bcWidth, bcHeight, bcPlanes and\n"
+     "bcBitCount; a short OS/2 2.x header up to its end), then\n"
      "the header kind, the compression by name, whether it is top-down, the bit\n"
      "field masks, the palette entries, whether fun and noise read it, and whether\n"
      "the other commands can read it, or why not. For several files, prints one\n"

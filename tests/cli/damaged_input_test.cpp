@@ -103,7 +103,6 @@ TEST_F(DamagedInputTest, InfoNamesTheVariantAndTheDamage) {
           "palette entries: 252\n", "fun and noise read it: no\n",
           "readable: yes (127 x 64, 8 bits"}},
         {corpus + "g/pal8topdown.bmp", 0, {"top-down: yes\n", "fun and noise read it: no\n"}},
-        {corpus + "g/pal8os2.bmp", 0, {"header: OS/2 core (12 bytes)\n"}},
         {corpus + "g/rgb32bf.bmp", 0, {"compression: bit fields\n", "masks: red 0x"}},
         {corpus + "g/rgb24.bmp",
          0,
@@ -129,6 +128,36 @@ TEST_F(DamagedInputTest, InfoNamesTheVariantAndTheDamage) {
     const ProgramResult json = RunBmpfx({"info", "--json", cut});
     EXPECT_TRUE(Contains(json.out, "\"damaged\":true,\"rowsArrived\":3,\"readable\":false,"))
         << json.out;
+}
+
+// The fields come in the layout of the file's own header: the 16-bit sizes of
+// an OS/2 core header and nothing past the end of a short OS/2 2.x header.
+TEST_F(DamagedInputTest, InfoShowsTheFieldsOfTheFilesOwnHeader) {
+    const std::string corpus = SourcePath("tests/corpus/bmpsuite/");
+    const std::string fileHeader = "bfType: 19778\nbfSize: 8986\nbfReserved1: 0\nbfReserved2: 0\n";
+    const ProgramResult core = RunBmpfx({"info", corpus + "g/pal8os2.bmp"});
+    EXPECT_EQ(core.exitCode, 0);
+    EXPECT_EQ(core.out.substr(0, core.out.find("top-down")),
+              fileHeader +
+                  "bfOffBits: 794\nbcSize: 12\nbcWidth: 127\nbcHeight: 64\nbcPlanes: 1\n"
+                  "bcBitCount: 8\nheader: OS/2 core (12 bytes)\ncompression: none\n");
+    EXPECT_TRUE(Contains(core.out,
+                         "palette entries: 256\nfun and noise read it: no\n"
+                         "readable: yes (127 x 64, 8 bits per pixel)\n"))
+        << core.out;
+    const ProgramResult json = RunBmpfx({"info", "--json", corpus + "g/pal8os2.bmp"});
+    EXPECT_TRUE(Contains(json.out,
+                         "\"bfOffBits\":794,\"bcSize\":12,\"bcWidth\":127,"
+                         "\"bcHeight\":64,\"bcPlanes\":1,\"bcBitCount\":8,"
+                         "\"header\":\"OS/2 core (12 bytes)\","))
+        << json.out;
+
+    const ProgramResult shortOs2 = RunBmpfx({"info", corpus + "q/pal8os2v2-16.bmp"});
+    EXPECT_TRUE(Contains(shortOs2.out,
+                         "bfOffBits: 1054\nbiSize: 16\nbiWidth: 127\n"
+                         "biHeight: 64\nbiPlanes: 1\nbiBitCount: 8\n"
+                         "header: OS/2 2.x (16 bytes)\n"))
+        << shortOs2.out;
 }
 
 }  // namespace
