@@ -17,7 +17,8 @@ for target in reader_fuzzer pipeline_fuzzer; do
   seeds=(fuzz/corpus/$target)
   [ -d tests/regressions/$target ] && seeds+=(tests/regressions/$target)
   if [ "$target" = reader_fuzzer ]; then
-    seeds+=(tests/corpus/bmpsuite/b tests/corpus/bmpsuite/g tests/corpus/bmpsuite/q tests/corpus/bmpsuite/x)
+    seeds+=(tests/corpus/bmpsuite/b tests/corpus/bmpsuite/g tests/corpus/bmpsuite/q tests/corpus/bmpsuite/x
+            tests/corpus/imagemagick)
   fi
   if build/fuzz/fuzz/$target -max_total_time="$seconds" -print_final_stats=1 \
        -artifact_prefix="$artifacts/$target-" "$scratch" "${seeds[@]}" >"$artifacts/$target.log" 2>&1; then
