@@ -1,5 +1,6 @@
 // Loading a BMP file into a Bitmap: header checks, palette or masks, gap, and
 // the pixel rows, stored bottom-up.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
 #include "bmp/strict_checks.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -137,11 +139,30 @@ ReadResult Bitmap::Read(std::FILE* stream) {
         default:
             break;
     }
-    // A file that ends inside the rows still loads: the rows it lacks, at the
-    // top of the image, stay white.
-    for (int y = height - 1; y >= 0; --y) {
-        if (std::fread(row.data(), 1, row.size(), stream) < row.size()) break;
-        if (!(this->*decode)(row, y)) break;
+    // Rows are read a band at a time, with one call each, and a band's rows
+    // are decoded side by side. A file that ends inside the rows still loads:
+    // the rows it lacks, at the top of the image, stay white.
+    const std::size_t rowSize = row.size();
+    const int bandRows = static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowSize, 1, height));
+    try {
+        row.resize(rowSize * static_cast<std::size_t>(bandRows));
+    } catch (const std::bad_alloc&) {
+        row.resize(rowSize);
+    }
+    const int rowsPerRead = static_cast<int>(row.size() / rowSize);
+    for (int top = height - 1; top >= 0; top -= rowsPerRead) {
+        const int wanted = std::min(rowsPerRead, top + 1);
+        const std::size_t got =
+            std::fread(row.data(), 1, rowSize * static_cast<std::size_t>(wanted), stream);
+        const int whole = static_cast<int>(got / rowSize);
+        ForEachRowRange(whole, width, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const std::span<const std::uint8_t> stored(
+                    row.data() + static_cast<std::size_t>(i) * rowSize, rowSize);
+                (this->*decode)(stored, top - i);
+            }
+        });
+        if (whole < wanted) break;
     }
     return ReadResult::kOk;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -109,11 +110,18 @@ bool Bitmap::ReadRow24(std::span<const std::uint8_t> row, int y) {
     if (out == nullptr) return false;
     // Alpha keeps what the pixel held: 0 straight after SetSize.
     const std::uint8_t* in = row.data();
-    for (int x = 0; x < width; ++x, in += 3) {
-        out[x].blue = in[0];
-        out[x].green = in[1];
-        out[x].red = in[2];
+    const int last = width - 1;
+    // Four bytes at a time, the fourth being the next pixel's blue, put back
+    // by the pixel's own alpha; the last pixel may end the buffer.
+    for (int x = 0; x < last; ++x, in += 3) {
+        BgraPixel pixel;
+        std::memcpy(&pixel, in, sizeof pixel);
+        pixel.alpha = out[x].alpha;
+        out[x] = pixel;
     }
+    out[last].blue = in[0];
+    out[last].green = in[1];
+    out[last].red = in[2];
     return true;
 }
 
@@ -147,11 +155,14 @@ bool Bitmap::WriteRow24(std::span<std::uint8_t> row, int y) const {
     const BgraPixel* in = RowStart(*this, y);
     if (in == nullptr) return false;
     std::uint8_t* out = row.data();
-    for (int x = 0; x < width; ++x, out += 3) {
-        out[0] = in[x].blue;
-        out[1] = in[x].green;
-        out[2] = in[x].red;
-    }
+    const int last = width - 1;
+    // Four bytes at a time: the alpha byte lands where the next pixel's blue
+    // goes and is overwritten by it. The last pixel leaves the padding alone.
+    for (int x = 0; x < last; ++x, out += 3)
+        std::memcpy(out, &in[x], sizeof in[x]);
+    out[0] = in[last].blue;
+    out[1] = in[last].green;
+    out[2] = in[last].red;
     return true;
 }
 

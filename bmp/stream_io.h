@@ -9,6 +9,10 @@
 
 namespace bmpfx {
 
+// Pixel rows pass to and from a stream in bands of about this many bytes: one
+// call per row costs more than converting the row.
+inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+
 struct FileCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }
 };

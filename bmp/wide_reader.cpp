@@ -22,6 +22,7 @@
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
 #include "bmp/strict_checks.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -380,37 +381,46 @@ void WideReader::DecodeRows() {
     }
     if (r.bitsPerPixel == 32 && r.hasMasks) {
         const std::optional<BitFieldsDecoder> decoder = BitFieldsDecoder::Make(r.masks);
-        for (std::uint64_t stored = 0; stored < whole; ++stored) {
-            BgraPixel* out =
-                bitmap_.pixels.data() + static_cast<std::size_t>(gridRow(stored)) * width;
-            decoder->DecodeRow(rowAt(stored).data(), out, width);
-        }
+        ForEachRange(
+            static_cast<std::int64_t>(whole), r.width, [&](std::int64_t begin, std::int64_t end) {
+                for (auto stored = static_cast<std::uint64_t>(begin);
+                     stored < static_cast<std::uint64_t>(end); ++stored) {
+                    BgraPixel* out =
+                        bitmap_.pixels.data() + static_cast<std::size_t>(gridRow(stored)) * width;
+                    decoder->DecodeRow(rowAt(stored).data(), out, width);
+                }
+            });
         return;
     }
-    for (std::uint64_t stored = 0; stored < whole; ++stored) {
-        const std::span<const std::uint8_t> row = rowAt(stored);
-        const int y = gridRow(stored);
-        switch (r.bitsPerPixel) {
-            case 1:
-                bitmap_.ReadRow1(row, y);
-                break;
-            case 2:
-                ReadTwoBitRow(bitmap_, row, y);
-                break;
-            case 4:
-                bitmap_.ReadRow4(row, y);
-                break;
-            case 8:
-                bitmap_.ReadRow8(row, y);
-                break;
-            case 24:
-                bitmap_.ReadRow24(row, y);
-                break;
-            default:
-                bitmap_.ReadRow32(row, y);
-                break;
-        }
-    }
+    // Each row decodes on its own, so the rows are split over the threads.
+    ForEachRange(static_cast<std::int64_t>(whole), r.width,
+                 [&](std::int64_t begin, std::int64_t end) {
+                     for (auto stored = static_cast<std::uint64_t>(begin);
+                          stored < static_cast<std::uint64_t>(end); ++stored) {
+                         const std::span<const std::uint8_t> row = rowAt(stored);
+                         const int y = gridRow(stored);
+                         switch (r.bitsPerPixel) {
+                             case 1:
+                                 bitmap_.ReadRow1(row, y);
+                                 break;
+                             case 2:
+                                 ReadTwoBitRow(bitmap_, row, y);
+                                 break;
+                             case 4:
+                                 bitmap_.ReadRow4(row, y);
+                                 break;
+                             case 8:
+                                 bitmap_.ReadRow8(row, y);
+                                 break;
+                             case 24:
+                                 bitmap_.ReadRow24(row, y);
+                                 break;
+                             default:
+                                 bitmap_.ReadRow32(row, y);
+                                 break;
+                         }
+                     }
+                 });
 }
 
 void WideReader::DecodeRunLength() {

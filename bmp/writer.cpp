@@ -1,4 +1,5 @@
 // Storing a Bitmap as a BMP file at its depth, rows bottom-up.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "bmp/row_codecs.h"
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -106,31 +108,48 @@ bool Bitmap::Write(std::FILE* stream) {
     if (IsIndexedDepth(bitDepth) && !WritePaletteSection(*this, stream)) return false;
     if (bitDepth == 16) return WriteSixteenBitSection(*this, stream);
 
-    std::vector<std::uint8_t> row;
+    // Rows are encoded a band at a time into one buffer and written with one
+    // call per band: a call per row costs more than encoding it.
+    const std::size_t rowBytes = layout->rowBytes;
+    const int bandRows =
+        static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, height));
+    std::vector<std::uint8_t> band;
     std::unique_ptr<PaletteMatcher> matcher;
     try {
         // Zeroed once: encoders write only pixel bytes, so padding stays 0.
-        row.assign(layout->rowBytes, 0);
+        band.assign(rowBytes * static_cast<std::size_t>(bandRows), 0);
         if (IsIndexedDepth(bitDepth)) matcher = std::make_unique<PaletteMatcher>(*this);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
-    for (int y = height - 1; y >= 0; --y) {
-        bool encoded = false;
-        switch (bitDepth) {
-            case 24:
-                encoded = WriteRow24(row, y);
-                break;
-            case 32:
-                encoded = WriteRow32(row, y);
-                break;
-            default:
-                encoded = WriteIndexedRow(*this, *matcher, row, y);
-                break;
+    // Stored row i of a band holds grid row `top - i`: the file runs bottom-up.
+    for (int top = height - 1; top >= 0; top -= bandRows) {
+        const int count = std::min(bandRows, top + 1);
+        const auto storedRow = [&](int i) {
+            return std::span<std::uint8_t>(band.data() + static_cast<std::size_t>(i) * rowBytes,
+                                           rowBytes);
+        };
+        bool encoded = true;
+        if (matcher) {
+            // The matcher learns as it goes, so indexed rows stay on this thread.
+            for (int i = 0; i < count && encoded; ++i)
+                encoded = WriteIndexedRow(*this, *matcher, storedRow(i), top - i);
+        } else {
+            ForEachRowRange(count, width, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) {
+                    if (bitDepth == 24) {
+                        WriteRow24(storedRow(i), top - i);
+                    } else {
+                        WriteRow32(storedRow(i), top - i);
+                    }
+                }
+            });
         }
-        if (!encoded || !WriteBytes(row.data(), row.size(), stream)) return false;
+        if (!encoded ||
+            !WriteBytes(band.data(), rowBytes * static_cast<std::size_t>(count), stream))
+            return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <bmpfx/bmp/wide_reader.h>
 
+#include "bitmap/large_buffer.h"
 #include "cli/system_error.h"
 
 namespace bmpfx::cli {
@@ -33,6 +34,9 @@ std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expected,
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
     try {
+        // Fresh, huge-page-backed room: faulting in a large file's worth of
+        // memory 4 KiB at a time costs more than reading it.
+        ReserveFresh(bytes, expected + 1);
         bytes.resize(expected + 1);  // one more, to see the end at once
         while (true) {
             if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + (1 << 16));
