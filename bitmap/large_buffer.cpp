@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "parallel/for_each_range.h"
@@ -9,31 +10,40 @@
 namespace bmpfx {
 namespace {
 
+constexpr std::uintptr_t kPage = 4096;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-// Below this the request would cover at most a page or two.
-constexpr std::size_t kMinBytes = std::size_t{4} << 20;
-// A huge page's worth of 4-byte pixels, the work of clearing one in pixel visits.
-constexpr std::int64_t kPagePixels = kHugePage / 4;
+// Below this, faulting the pages in one by one costs less than asking.
+constexpr std::size_t kMinBytes = std::size_t{256} << 10;
+// Pages are faulted in by the thread pool in pieces of this many bytes; the
+// work of one piece counted in 4-byte pixel visits.
+constexpr std::uintptr_t kPiece = kHugePage;
+constexpr std::int64_t kPiecePixels = kPiece / 4;
 
 }  // namespace
 
-void AdviseHugePages(void* data, std::size_t bytes) {
+void PrefaultLargeRange(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (data == nullptr || bytes < kMinBytes) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(kHugePage - 1);
-    if (end <= first) return;
+    const std::uintptr_t hugeFirst = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t hugeEnd = (begin + bytes) & ~(kHugePage - 1);
     // Only advice: memory that cannot have huge pages works as before.
-    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    if (hugeFirst < hugeEnd) {
+        ::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+    }
 #ifdef MADV_POPULATE_WRITE
-    // Fault the pages in now, a share on each thread: the system clears every
-    // fresh page, and on one thread that costs more than filling the array.
-    // Where the request is unknown the pages fault in on first touch instead.
-    const std::int64_t pages = static_cast<std::int64_t>((end - first) / kHugePage);
-    ForEachRange(pages, kPagePixels, [first](std::int64_t begin, std::int64_t stop) {
-        ::madvise(reinterpret_cast<void*>(first + static_cast<std::uintptr_t>(begin) * kHugePage),
-                  static_cast<std::size_t>(stop - begin) * kHugePage, MADV_POPULATE_WRITE);
+    // Fault every page in now, a share on each thread: one request costs far
+    // less than a fault per page, and the system clears each fresh page, which
+    // on one thread costs more than filling the array. Where the request is
+    // unknown the pages fault in on first touch instead.
+    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t end = (begin + bytes) & ~(kPage - 1);
+    if (end <= first) return;
+    const auto pieces = static_cast<std::int64_t>((end - first + kPiece - 1) / kPiece);
+    ForEachRange(pieces, kPiecePixels, [first, end](std::int64_t from, std::int64_t to) {
+        const std::uintptr_t at = first + static_cast<std::uintptr_t>(from) * kPiece;
+        const std::uintptr_t stop = std::min(end, first + static_cast<std::uintptr_t>(to) * kPiece);
+        ::madvise(reinterpret_cast<void*>(at), stop - at, MADV_POPULATE_WRITE);
     });
 #endif
 #else

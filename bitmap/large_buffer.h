@@ -7,21 +7,22 @@
 
 namespace bmpfx {
 
-// Asks the system to back [data, data + bytes) with huge pages; only whole
-// aligned huge pages inside the range are affected. Does nothing for small
-// ranges or where the system has no such request.
-void AdviseHugePages(void* data, std::size_t bytes);
+// Makes [data, data + bytes) ready to be written: asks the system to back the
+// whole aligned huge pages inside it with huge pages, then faults every page
+// in, split over the toolkit's threads. Does nothing for small ranges; where
+// the system lacks a request, the pages fault in on first touch as usual.
+void PrefaultLargeRange(void* data, std::size_t bytes);
 
 // Makes `buffer` empty with room for `count` elements, in fresh memory that
 // the system is asked to back with huge pages before anything touches it:
 // faulting in a large array 4 KiB at a time costs more than filling it.
-template <typename T>
-void ReserveFresh(std::vector<T>& buffer, std::size_t count) {
+template <typename T, typename Allocator>
+void ReserveFresh(std::vector<T, Allocator>& buffer, std::size_t count) {
     buffer.clear();
     if (buffer.capacity() < count) {
-        std::vector<T>().swap(buffer);
+        std::vector<T, Allocator>().swap(buffer);
         buffer.reserve(count);
-        AdviseHugePages(buffer.data(), count * sizeof(T));
+        PrefaultLargeRange(buffer.data(), count * sizeof(T));
     }
 }
 

@@ -29,9 +29,8 @@ struct Descriptor {
     }
 };
 
-std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expected,
-                                                 std::string& reason) {
-    std::vector<std::uint8_t> bytes;
+std::optional<InputBytes> ReadAll(int fd, std::size_t expected, std::string& reason) {
+    InputBytes bytes;
     std::size_t used = 0;
     try {
         // Fresh, huge-page-backed room: faulting in a large file's worth of
@@ -63,8 +62,7 @@ std::optional<std::vector<std::uint8_t>> ReadAll(int fd, std::size_t expected,
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
-                                                        std::string& reason) {
+std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason) {
     const bool standardInput = path == "-";
     const Descriptor input{
         standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC), !standardInput};

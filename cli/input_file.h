@@ -3,20 +3,47 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
 
 namespace bmpfx::cli {
 
+// Hands out memory whose elements are left as they are when a vector grows:
+// the bytes of a file are read over them at once, so clearing them first
+// would only cost a pass over the whole file.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    explicit UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of an input, as read.
+using InputBytes = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
+
 // The bytes of `path` ("-" for standard input); on failure nothing, and the
 // reason ("no such file or directory", "is a folder", ...). More than 4 GiB
 // is refused.
-std::optional<std::vector<std::uint8_t>> ReadInputBytes(const std::string& path,
-                                                        std::string& reason);
+std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason);
 
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "not a BMP file", ...). A damaged file, one that
