@@ -4,11 +4,8 @@
 // effects.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <cstddef>
-#include <memory>
-#include <new>
+#include <type_traits>
 
 #include <bmpfx/canvas/canvas.h>
 
@@ -31,13 +28,28 @@ struct ColumnStrip {
     }
 };
 
-// Calls apply(strip) for consecutive strips covering the canvas's columns from
-// the left; each strip's draws, four rand() calls a pixel as RandomColor makes
-// them, are complete before it is applied, and no draw is made beyond the
-// canvas. Never fails: without memory for a strip of whole columns, each column
-// is drawn and applied in segments held on the stack.
+// Applies one strip's draws.
+using StripTask = void (*)(void* context, const ColumnStrip& strip);
+
+// See ForEachColumnStrip.
+void RunColumnStrips(int width, int height, StripTask task, void* context);
+
+// Calls apply(strip) for strips that together cover the canvas's columns once;
+// each strip's draws, four rand() calls a pixel as RandomColor makes them, are
+// complete before it is applied, and no draw is made beyond the canvas. The
+// draws are made strip after strip from the left, one thread at a time, while
+// other threads apply the strips already drawn: apply may run for several
+// strips at once, on any thread. Working memory holds the draws of a few
+// strips at most. Never fails: without memory for a strip of whole columns,
+// each column is drawn and applied in segments held on the stack.
 template <typename Apply>
-void ForEachColumnStrip(const Canvas& canvas, Apply apply);
+void ForEachColumnStrip(const Canvas& canvas, Apply&& apply) {
+    using Callable = std::remove_reference_t<Apply>;
+    RunColumnStrips(
+        canvas.width, canvas.height,
+        [](void* context, const ColumnStrip& strip) { (*static_cast<Callable*>(context))(strip); },
+        const_cast<void*>(static_cast<const void*>(&apply)));
+}
 
 // Draws RandomColor() for `count` pixels into `out`, in order.
 void DrawColors(Rgba* out, std::size_t count);
@@ -46,31 +58,5 @@ void DrawColors(Rgba* out, std::size_t count);
 inline constexpr std::size_t kStripPixels = std::size_t{1} << 16;
 // The segment of a column drawn at a time when the heap has no room for a strip.
 inline constexpr int kSegmentPixels = 1024;
-
-template <typename Apply>
-void ForEachColumnStrip(const Canvas& canvas, Apply apply) {
-    if (canvas.width < 1 || canvas.height < 1) return;
-    const auto height = static_cast<std::size_t>(canvas.height);
-    const int columns = static_cast<int>(std::max<std::size_t>(
-        1, std::min<std::size_t>(kStripPixels / height, static_cast<std::size_t>(canvas.width))));
-    const std::unique_ptr<Rgba[]> draws(new (std::nothrow)
-                                            Rgba[static_cast<std::size_t>(columns) * height]);
-    if (draws) {
-        for (int first = 0; first < canvas.width; first += columns) {
-            const int count = std::min(columns, canvas.width - first);
-            DrawColors(draws.get(), static_cast<std::size_t>(count) * height);
-            apply(ColumnStrip{first, count, 0, canvas.height, draws.get()});
-        }
-        return;
-    }
-    std::array<Rgba, kSegmentPixels> segment;
-    for (int x = 0; x < canvas.width; ++x) {
-        for (int y = 0; y < canvas.height; y += kSegmentPixels) {
-            const int rows = std::min(kSegmentPixels, canvas.height - y);
-            DrawColors(segment.data(), static_cast<std::size_t>(rows));
-            apply(ColumnStrip{x, 1, y, rows, segment.data()});
-        }
-    }
-}
 
 }  // namespace bmpfx

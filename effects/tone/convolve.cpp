@@ -1,7 +1,8 @@
 // 5 x 5 convolution of single pixels, and the blur and sharpen filters built on
 // it. The filters work in place, column by column and each column top to
 // bottom, so a window reads the already-filtered values of the pixels before
-// it in that order: the scan order is part of the result.
+// it in that order: the scan order is part of the result. Columns run side by
+// side on the pool as a wavefront, which keeps that order's result.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 #include <bmpfx/canvas/kernels.h>
+
+#include "parallel/wavefront.h"
 
 namespace bmpfx {
 namespace {
@@ -99,34 +102,37 @@ class WindowFilter {
         }
     }
 
-    // Filters every pixel in the order the result depends on: columns left to
-    // right, each top to bottom. `store(pixel, filtered)` writes the pixel's new
-    // value before the next window is read.
+    // Filters every pixel with the result of the order it depends on: columns
+    // left to right, each top to bottom. `store(pixel, filtered)` writes the
+    // pixel's new value before the next window is read. A window reaches two
+    // columns and two rows either way, so neighbouring columns can be filtered
+    // at once a few rows apart.
     template <typename Store>
     void Run(Store store) {
-        const int w = canvas_.width;
-        const int h = canvas_.height;
-        const int yBegin = std::min(h, std::max(0, -kernel_.minDy));
-        const int yEnd = std::max(yBegin, std::min(h, h - kernel_.maxDy));
-        for (int x = 0; x < w; ++x) {
-            const bool columnInside = x + kernel_.minDx >= 0 && x + kernel_.maxDx < w;
-            if (!columnInside) {
-                for (int y = 0; y < h; ++y)
-                    store(canvas_.At(x, y), AtEdge(x, y));
-                continue;
-            }
-            for (int y = 0; y < yBegin; ++y)
-                store(canvas_.At(x, y), AtEdge(x, y));
-            for (int y = yBegin; y < yEnd; ++y) {
-                Rgba& centre = canvas_.At(x, y);
-                store(centre, Inside(&centre));
-            }
-            for (int y = yEnd; y < h; ++y)
-                store(canvas_.At(x, y), AtEdge(x, y));
-        }
+        ForEachLineInWave(canvas_.width, canvas_.height, 2,
+                          [&](int x, int from, int to) { Column(x, from, to, store); });
     }
 
   private:
+    // Rows [from, to) of column x, top to bottom.
+    template <typename Store>
+    void Column(int x, int from, int to, Store& store) {
+        const int w = canvas_.width;
+        const int h = canvas_.height;
+        const bool columnInside = x + kernel_.minDx >= 0 && x + kernel_.maxDx < w;
+        // The rows whose windows lie inside the canvas, within [from, to).
+        const int yBegin = columnInside ? std::clamp(-kernel_.minDy, from, to) : to;
+        const int yEnd = columnInside ? std::clamp(h - kernel_.maxDy, yBegin, to) : to;
+        for (int y = from; y < yBegin; ++y)
+            store(canvas_.At(x, y), AtEdge(x, y));
+        for (int y = yBegin; y < yEnd; ++y) {
+            Rgba& centre = canvas_.At(x, y);
+            store(centre, Inside(&centre));
+        }
+        for (int y = yEnd; y < to; ++y)
+            store(canvas_.At(x, y), AtEdge(x, y));
+    }
+
     Rgba Inside(const Rgba* centre) const {
         int r = 0;
         int g = 0;

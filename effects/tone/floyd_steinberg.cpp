@@ -7,6 +7,8 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
+#include "parallel/wavefront.h"
+
 namespace bmpfx {
 namespace {
 
@@ -33,10 +35,12 @@ void Canvas::FloydSteinbergDither(int bits) {
     const ChannelTable belowRight = ScaleTable(0.0625);  // 1/16
 
     // The carried error lives in the pixels themselves, so the scan order (rows
-    // top to bottom, each left to right) is part of the result.
-    for (int y = 0; y < height; ++y) {
+    // top to bottom, each left to right) is part of the result. A pixel's
+    // error reaches one column either way into the next row, so neighbouring
+    // rows can run at once a few pixels apart with the same result.
+    ForEachLineInWave(height, width, 2, [&](int y, int from, int to) {
         const bool hasBelow = y + 1 < height;
-        for (int x = 0; x < width; ++x) {
+        for (int x = from; x < to; ++x) {
             Rgba& p = At(x, y);
             const Rgba q{level[p.r], level[p.g], level[p.b], 255};
             // A level above the input is dropped, not carried as a negative
@@ -54,7 +58,7 @@ void Canvas::FloydSteinbergDither(int bits) {
                 if (hasRight) AddShare(At(x + 1, y + 1), error, belowRight);
             }
         }
-    }
+    });
 }
 
 }  // namespace bmpfx

@@ -7,7 +7,6 @@
 #include <bmpfx/canvas/color.h>
 
 #include "effects/tone/column_draws.h"
-#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 
@@ -25,17 +24,15 @@ void Canvas::AddNoise(double amount) {
     // as it would otherwise.
     ForEachColumnStrip(*this, [&](const ColumnStrip& strip) {
         if (!changesAnything) return;
-        ForEachRowRange(strip.rows, strip.columns, [&](int begin, int end) {
-            for (int y = strip.firstRow + begin; y < strip.firstRow + end; ++y) {
-                Rgba* row = &At(strip.first, y);
-                for (int i = 0; i < strip.columns; ++i) {
-                    const Rgba drawn = strip.Draw(i, y);
-                    const Rgba noise{scaled[drawn.r], scaled[drawn.g], scaled[drawn.b],
-                                     scaled[drawn.a]};
-                    row[i] = AddSaturate(row[i], noise);
-                }
+        for (int y = strip.firstRow; y < strip.firstRow + strip.rows; ++y) {
+            Rgba* row = &At(strip.first, y);
+            for (int i = 0; i < strip.columns; ++i) {
+                const Rgba drawn = strip.Draw(i, y);
+                const Rgba noise{scaled[drawn.r], scaled[drawn.g], scaled[drawn.b],
+                                 scaled[drawn.a]};
+                row[i] = AddSaturate(row[i], noise);
             }
-        });
+        }
     });
 }
 

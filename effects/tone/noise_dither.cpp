@@ -8,7 +8,6 @@
 #include <bmpfx/canvas/color.h>
 
 #include "effects/tone/column_draws.h"
-#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 void Canvas::NoiseDither(int bits) {
@@ -21,17 +20,15 @@ void Canvas::NoiseDither(int bits) {
     // a given generator state, that order is what fixes the output. They are
     // drawn a strip of columns at a time and then used row by row.
     ForEachColumnStrip(*this, [&](const ColumnStrip& strip) {
-        ForEachRowRange(strip.rows, strip.columns, [&](int begin, int end) {
-            for (int y = strip.firstRow + begin; y < strip.firstRow + end; ++y) {
-                Rgba* row = &At(strip.first, y);
-                for (int i = 0; i < strip.columns; ++i) {
-                    const Rgba noise = strip.Draw(i, y);
-                    Rgba& p = row[i];
-                    // The mixed alpha is drawn but never kept: Quantize makes it opaque.
-                    p = Rgba{mix(p.r, noise.r), mix(p.g, noise.g), mix(p.b, noise.b), 255};
-                }
+        for (int y = strip.firstRow; y < strip.firstRow + strip.rows; ++y) {
+            Rgba* row = &At(strip.first, y);
+            for (int i = 0; i < strip.columns; ++i) {
+                const Rgba noise = strip.Draw(i, y);
+                Rgba& p = row[i];
+                // The mixed alpha is drawn but never kept: Quantize makes it opaque.
+                p = Rgba{mix(p.r, noise.r), mix(p.g, noise.g), mix(p.b, noise.b), 255};
             }
-        });
+        }
     });
 }
 
