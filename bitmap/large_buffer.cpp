@@ -14,6 +14,12 @@ constexpr std::uintptr_t kPage = 4096;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // Below this, faulting the pages in one by one costs less than asking.
 constexpr std::size_t kMinBytes = std::size_t{256} << 10;
+// From this size on an array is given whole huge pages.
+constexpr std::size_t kHugeBytes = std::size_t{1} << 20;
+// What the C library keeps before and after a large allocation: the array
+// starts this far into pages it maps on their own.
+constexpr std::size_t kBookkeeping = 32;
+constexpr std::uintptr_t kHeader = 16;
 // Pages are faulted in by the thread pool in pieces of this many bytes; the
 // work of one piece counted in 4-byte pixel visits.
 constexpr std::uintptr_t kPiece = kHugePage;
@@ -21,24 +27,34 @@ constexpr std::int64_t kPiecePixels = kPiece / 4;
 
 }  // namespace
 
-void PrefaultLargeRange(void* data, std::size_t bytes) {
+std::size_t LargeCapacityBytes(std::size_t bytes) {
+    if (bytes < kHugeBytes || bytes > SIZE_MAX - kHugePage) return bytes;
+    return ((bytes + kBookkeeping + kHugePage - 1) & ~(kHugePage - 1)) - kBookkeeping;
+}
+
+void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity) {
 #ifdef MADV_HUGEPAGE
-    if (data == nullptr || bytes < kMinBytes) return;
+    if (data == nullptr || used < kMinBytes || capacity < used) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t hugeFirst = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t hugeEnd = (begin + bytes) & ~(kHugePage - 1);
+    std::uintptr_t hugeFirst = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    std::uintptr_t hugeEnd = (begin + capacity) & ~(kHugePage - 1);
+    if ((begin & (kHugePage - 1)) == kHeader &&
+        capacity + kBookkeeping == ((capacity + kBookkeeping) & ~(kHugePage - 1))) {
+        // The allocation was placed on a huge-page boundary and fills its
+        // huge pages: all of them can be huge, its own bookkeeping included.
+        hugeFirst = begin - kHeader;
+        hugeEnd = hugeFirst + capacity + kBookkeeping;
+    }
     // Only advice: memory that cannot have huge pages works as before.
     if (hugeFirst < hugeEnd) {
         ::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
     }
 #ifdef MADV_POPULATE_WRITE
-    // Fault every page in now, a share on each thread: one request costs far
-    // less than a fault per page, and the system clears each fresh page, which
-    // on one thread costs more than filling the array. Where the request is
-    // unknown the pages fault in on first touch instead.
-    const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(kPage - 1);
-    if (end <= first) return;
+    // Fault the used pages in now, a share on each thread: one request costs
+    // far less than a fault per page, and the system clears each fresh page.
+    // Where the request is unknown the pages fault in on first touch instead.
+    const std::uintptr_t first = begin & ~(kPage - 1);
+    const std::uintptr_t end = (begin + used + kPage - 1) & ~(kPage - 1);
     const auto pieces = static_cast<std::int64_t>((end - first + kPiece - 1) / kPiece);
     ForEachRange(pieces, kPiecePixels, [first, end](std::int64_t from, std::int64_t to) {
         const std::uintptr_t at = first + static_cast<std::uintptr_t>(from) * kPiece;
@@ -48,7 +64,8 @@ void PrefaultLargeRange(void* data, std::size_t bytes) {
 #endif
 #else
     (void)data;
-    (void)bytes;
+    (void)used;
+    (void)capacity;
 #endif
 }
 

@@ -2,27 +2,36 @@
 // system gives them on request. Private to the toolkit.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 namespace bmpfx {
 
-// Makes [data, data + bytes) ready to be written: asks the system to back the
-// whole aligned huge pages inside it with huge pages, then faults every page
-// in, split over the toolkit's threads. Does nothing for small ranges; where
-// the system lacks a request, the pages fault in on first touch as usual.
-void PrefaultLargeRange(void* data, std::size_t bytes);
+// The room to reserve for `bytes` of a large array: rounded so that the C
+// library's allocation, with its 32 bytes of bookkeeping, fills whole huge
+// pages, which the system then places on a huge-page boundary. Small arrays
+// keep their size.
+std::size_t LargeCapacityBytes(std::size_t bytes);
+
+// Makes the first `used` of the `capacity` bytes at `data` ready to be
+// written: asks the system to back the array with huge pages, then faults its
+// pages in, split over the toolkit's threads. Does nothing for small arrays;
+// where the system lacks a request, pages fault in on first touch as usual.
+void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity);
 
 // Makes `buffer` empty with room for `count` elements, in fresh memory that
-// the system is asked to back with huge pages before anything touches it:
-// faulting in a large array 4 KiB at a time costs more than filling it.
+// is faulted in, in huge pages where the system gives them, before anything
+// touches it: under virtual machines each page faulted in on first touch
+// costs microseconds.
 template <typename T, typename Allocator>
 void ReserveFresh(std::vector<T, Allocator>& buffer, std::size_t count) {
     buffer.clear();
     if (buffer.capacity() < count) {
         std::vector<T, Allocator>().swap(buffer);
-        buffer.reserve(count);
-        PrefaultLargeRange(buffer.data(), count * sizeof(T));
+        const std::size_t room = std::max(count, LargeCapacityBytes(count * sizeof(T)) / sizeof(T));
+        buffer.reserve(room);
+        PrefaultLargeRange(buffer.data(), count * sizeof(T), buffer.capacity() * sizeof(T));
     }
 }
 
