@@ -14,8 +14,8 @@ artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 for target in reader_fuzzer pipeline_fuzzer; do
   scratch=$(mktemp -d)
-  seeds=(fuzz/corpus/$target)
-  [ -d tests/regressions/$target ] && seeds+=(tests/regressions/$target)
+  seeds=("fuzz/corpus/$target")
+  [ -d "tests/regressions/$target" ] && seeds+=("tests/regressions/$target")
   if [ "$target" = reader_fuzzer ]; then
     seeds+=(tests/corpus/bmpsuite/b tests/corpus/bmpsuite/g tests/corpus/bmpsuite/q tests/corpus/bmpsuite/x
             tests/corpus/imagemagick)
