@@ -1,14 +1,16 @@
-// Arbitrary bytes as a BMP file, then a short chain of canvas operations
-// chosen by the input's first bytes, with arguments inside each operation's
-// contract, then a save.
+// Arbitrary bytes as a BMP file, read as the program reads it, then a short chain of canvas
+// operations chosen by the input's first bytes, with arguments inside each operation's contract,
+// then a save.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bitmap/pixel_copy.h>
 #include <bmpfx/bitmap/rescale.h>
 #include <bmpfx/bitmap/warnings.h>
+#include <bmpfx/bmp/wide_reader.h>
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
@@ -132,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fileSize = size - kPrefix;
     if (!bmpfx::fuzz::DeclaresAtMostPixels(file, fileSize, kMaxSide * kMaxSide)) return 0;
     bmpfx::Bitmap bitmap;
-    if (bmpfx::fuzz::ReadFromBytes(file, fileSize, bitmap) != bmpfx::ReadResult::kOk) return 0;
+    // The program's commands read with the wide reader, damaged files included.
+    if (bmpfx::ReadBmp(std::span(file, fileSize), bitmap).result != bmpfx::ReadResult::kOk)
+        return 0;
     if (bitmap.Width() > kMaxSide || bitmap.Height() > kMaxSide) return 0;
 
     bmpfx::CanvasResult loaded = Canvas::FromBitmap(std::move(bitmap));
