@@ -1,4 +1,4 @@
-// Resize, rotate, trim and bitmap rescale of a 4000 x 3000 image.
+// Resize, rotate, distort, trim, crop and bitmap rescale of a 4000 x 3000 image.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -94,6 +94,16 @@ void BM_Trim(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Trim)->Unit(benchmark::kMillisecond);
+
+// The rectangle trim cuts from the framed scene, cut directly.
+void BM_Crop(benchmark::State& state) {
+    const Canvas scene = MakeScene(false);
+    for (auto _ : state) {
+        Canvas result = *scene.Crop(kFrame, kFrame, kWidth - 2 * kFrame, kHeight - 2 * kFrame);
+        benchmark::DoNotOptimize(result.pixels.data());
+    }
+}
+BENCHMARK(BM_Crop)->Unit(benchmark::kMillisecond);
 
 // Rescale works in place, so every run starts from a fresh copy, made untimed.
 void RescaleRun(benchmark::State& state, char mode, int n) {

@@ -201,9 +201,12 @@ CanvasResult Canvas::Crop(int x0, int y0, int w, int h) const {
     CanvasResult made = Create(w, h);
     if (!made) return made;
     Canvas& result = *made;
-    for (int j = 0; j < h; ++j) {
-        std::memcpy(&result.At(0, j), &At(x0, y0 + j), static_cast<std::size_t>(w) * sizeof(Rgba));
-    }
+    ForEachRowRange(h, w, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            std::memcpy(&result.At(0, j), &At(x0, y0 + j),
+                        static_cast<std::size_t>(w) * sizeof(Rgba));
+        }
+    });
     return made;
 }
 

@@ -67,21 +67,30 @@ CanvasResult Canvas::BuildChannelMosaic(int cellSize) const {
             int dRest = -y - d * a;
             const Rgba* source = &At(0, y);
             Rgba* target = &result.At(0, y);
-            for (int x = 0; x < width; ++x) {
+            // Both bands hold for a run of pixels, and the cell with them: the
+            // row is painted a run at a time.
+            for (int x = 0; x < width;) {
+                const int run = std::min({a - jRest, a - dRest, width - x});
                 const int i = j - d;
                 if (i < cellLimit) {
                     const ChannelMask& mask =
                         kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
                     // The alpha is not painted: it keeps the blank canvas's 0.
-                    target[x].r = source[x].r & mask.r;
-                    target[x].g = source[x].g & mask.g;
-                    target[x].b = source[x].b & mask.b;
+                    for (int k = x; k < x + run; ++k) {
+                        target[k] =
+                            Rgba{static_cast<std::uint8_t>(source[k].r & mask.r),
+                                 static_cast<std::uint8_t>(source[k].g & mask.g),
+                                 static_cast<std::uint8_t>(source[k].b & mask.b), target[k].a};
+                    }
                 }
-                if (++jRest == a) {
+                x += run;
+                jRest += run;
+                if (jRest == a) {
                     jRest = 0;
                     ++j;
                 }
-                if (++dRest == a) {
+                dRest += run;
+                if (dRest == a) {
                     dRest = 0;
                     ++d;
                 }
