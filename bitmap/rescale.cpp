@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <bmpfx/bitmap/warnings.h>
+
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 namespace {
@@ -106,48 +109,49 @@ void Blend(BgraPixel& out, BgraPixel a, BgraPixel b, double oneMinusT, double t)
 // exactly as written: another grouping rounds differently and changes the
 // truncated value of some pixels. Blue is summed in another order than red and
 // green, so a uniform grey can come out with blue one above the others.
-void Interpolate(const Bitmap& from, Bitmap& to) {
-    const int oldWidth = from.Width();
-    const int oldHeight = from.Height();
+void Interpolate(const BgraPixel* old, int oldWidth, int oldHeight, Bitmap& to) {
     const int newWidth = to.Width();
     const int newHeight = to.Height();
     const std::size_t oldStride = static_cast<std::size_t>(oldWidth);
     const std::size_t newStride = static_cast<std::size_t>(newWidth);
     const std::vector<Tap> columns = Taps(oldWidth, newWidth);
     const std::vector<Tap> rows = Taps(oldHeight, newHeight);
-    const BgraPixel* old = from.pixels.data();
     BgraPixel* out = to.pixels.data();
     const std::size_t lastOldColumn = oldStride - 1;
 
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-        const Tap& row = rows[j];
-        const double tJ = row.t;
-        const BgraPixel* row0 = old + row.low * oldStride;
-        const BgraPixel* row1 = old + row.high * oldStride;
-        BgraPixel* target = out + j * newStride;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Tap& column = columns[i];
-            const double tI = column.t;
-            const double p = tI * tJ;
-            const double w00 = (column.oneMinusT - tJ) + p;
-            const double w10 = tI - p;
-            const double w01 = tJ - p;
-            const double w11 = p;
-            const BgraPixel p00 = row0[column.low];
-            const BgraPixel p10 = row0[column.high];
-            const BgraPixel p01 = row1[column.low];
-            const BgraPixel p11 = row1[column.high];
-            BgraPixel& pixel = target[i];
-            pixel.red =
-                Truncated(((p10.red * w10 + p01.red * w01) + p11.red * w11) + p00.red * w00);
-            pixel.green = Truncated(((p10.green * w10 + p01.green * w01) + p11.green * w11) +
-                                    p00.green * w00);
-            pixel.blue =
-                Truncated(((p11.blue * w11 + p00.blue * w00) + p10.blue * w10) + p01.blue * w01);
+    // Each new row reads only the old image: the rows are split over the threads.
+    ForEachRowRange(static_cast<int>(rows.size()), newWidth, [&](int first, int end) {
+        for (auto j = static_cast<std::size_t>(first); j < static_cast<std::size_t>(end); ++j) {
+            const Tap& row = rows[j];
+            const double tJ = row.t;
+            const BgraPixel* row0 = old + row.low * oldStride;
+            const BgraPixel* row1 = old + row.high * oldStride;
+            BgraPixel* target = out + j * newStride;
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                const Tap& column = columns[i];
+                const double tI = column.t;
+                const double p = tI * tJ;
+                const double w00 = (column.oneMinusT - tJ) + p;
+                const double w10 = tI - p;
+                const double w01 = tJ - p;
+                const double w11 = p;
+                const BgraPixel p00 = row0[column.low];
+                const BgraPixel p10 = row0[column.high];
+                const BgraPixel p01 = row1[column.low];
+                const BgraPixel p11 = row1[column.high];
+                BgraPixel& pixel = target[i];
+                pixel.red =
+                    Truncated(((p10.red * w10 + p01.red * w01) + p11.red * w11) + p00.red * w00);
+                pixel.green = Truncated(((p10.green * w10 + p01.green * w01) + p11.green * w11) +
+                                        p00.green * w00);
+                pixel.blue = Truncated(((p11.blue * w11 + p00.blue * w00) + p10.blue * w10) +
+                                       p01.blue * w01);
+            }
+            // The last column falls on the old last column: only the rows blend.
+            Blend(target[newStride - 1], row0[lastOldColumn], row1[lastOldColumn], row.oneMinusT,
+                  tJ);
         }
-        // The last column falls on the old last column: only the rows blend.
-        Blend(target[newStride - 1], row0[lastOldColumn], row1[lastOldColumn], row.oneMinusT, tJ);
-    }
+    });
 
     // The last row falls on the old last row: only the columns blend.
     const BgraPixel* oldLastRow = old + static_cast<std::size_t>(oldHeight - 1) * oldStride;
@@ -174,21 +178,29 @@ bool Rescale(Bitmap& bitmap, char mode, int n) {
     const std::optional<Size> size = NewSize(upper, bitmap.Width(), bitmap.Height(), n);
     if (!size) return false;
 
-    // Copying stores the default resolution into unset resolution fields of
-    // the source; a failed rescale puts them back.
+    // A rescale stores the default resolution into unset resolution fields,
+    // as reading them does; a failed rescale puts them back.
     const int xPelsPerMeter = bitmap.xPelsPerMeter;
     const int yPelsPerMeter = bitmap.yPelsPerMeter;
-    Bitmap old(bitmap);
-    // A copy that could not be allocated falls back to 1 x 1, and interpolating
-    // from it would silently lose the image.
-    const bool copied = old.Width() == bitmap.Width() && old.Height() == bitmap.Height();
-    if (!copied || !bitmap.SetSize(size->width, size->height)) {
+    bitmap.HorizontalDotsPerInch();
+    bitmap.VerticalDotsPerInch();
+    // The old grid is taken out of the bitmap rather than copied: the new one
+    // is interpolated from it, and no other copy of the image is needed.
+    const int oldWidth = bitmap.Width();
+    const int oldHeight = bitmap.Height();
+    std::vector<BgraPixel> old = std::move(bitmap.pixels);
+    // Public fields out of step with the grid would send the interpolation
+    // past its end.
+    const bool whole =
+        old.size() == static_cast<std::size_t>(oldWidth) * static_cast<std::size_t>(oldHeight);
+    if (!whole || !bitmap.SetSize(size->width, size->height)) {
+        bitmap.pixels = std::move(old);
         bitmap.xPelsPerMeter = xPelsPerMeter;
         bitmap.yPelsPerMeter = yPelsPerMeter;
         return false;
     }
     bitmap.SetBitDepth(24);
-    Interpolate(old, bitmap);
+    Interpolate(old.data(), oldWidth, oldHeight, bitmap);
     return true;
 }
 

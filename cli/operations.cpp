@@ -65,6 +65,16 @@ std::optional<StepFailure> Replace(Canvas& c, CanvasResult&& result, std::string
     return StepFailure{kExitFileError, std::string(name) + ": " + Describe(result.error())};
 }
 
+// Replaces the canvas with the one `build` makes from its pixels. The old
+// canvas's bitmap, the image it was loaded from, is let go first: nothing
+// reads it again and the new canvas brings its own, so the largest images
+// are not held three times over while the new one is built.
+template <typename Build>
+std::optional<StepFailure> Rebuild(Canvas& c, std::string_view name, Build&& build) {
+    c.bitmap = Bitmap();
+    return Replace(c, build(), name);
+}
+
 // Sizes the program will build: those the reader accepts. Far beyond them
 // memory runs out first.
 bool TooLarge(const CanvasSize& size) {
@@ -119,7 +129,7 @@ Run MakeDistort(std::string_view argument, const ChainOptions&, std::string& pro
         if (TooLarge(*c.DistortedSize(m))) {
             return StepFailure{kExitFileError, "distort=1: the image is too tall"};
         }
-        return Replace(c, c.Distort(m), "distort");
+        return Rebuild(c, "distort", [&] { return c.Distort(m); });
     };
 }
 
@@ -165,7 +175,8 @@ Run MakeMosaic(std::string_view argument, const ChainOptions&, std::string& prob
         return Fail(problem,
                     "cell size must be a whole number of at least 1, not " + std::string(argument));
     }
-    return [a = *size](Canvas& c) { return Replace(c, c.ChannelMosaic(a), "mosaic"); };
+    return
+        [a = *size](Canvas& c) { return Rebuild(c, "mosaic", [&] { return c.ChannelMosaic(a); }); };
 }
 
 Run MakeResize(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -184,7 +195,7 @@ Run MakeResize(std::string_view argument, const ChainOptions&, std::string& prob
                           static_cast<long long>(size.height));
             return StepFailure{kExitUsage, text};
         }
-        return Replace(c, c.Resize(sx, sy), "resize");
+        return Rebuild(c, "resize", [&] { return c.Resize(sx, sy); });
     };
 }
 
@@ -195,12 +206,12 @@ Run MakeRotate(std::string_view argument, const ChainOptions&, std::string& prob
         if (TooLarge(c.RotatedBound())) {
             return StepFailure{kExitFileError, "rotate: the image is too large to turn"};
         }
-        return Replace(c, c.Rotate(d), "rotate");
+        return Rebuild(c, "rotate", [&] { return c.Rotate(d); });
     };
 }
 
 Run MakeTrim(std::string_view, const ChainOptions&, std::string&) {
-    return [](Canvas& c) { return Replace(c, c.Trim(), "trim"); };
+    return [](Canvas& c) { return Rebuild(c, "trim", [&] { return c.Trim(); }); };
 }
 
 Run MakeCrop(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -216,10 +227,10 @@ Run MakeCrop(std::string_view argument, const ChainOptions&, std::string& proble
                           c.width, c.height);
             return StepFailure{kExitUsage, text};
         }
-        return Replace(c,
-                       c.Crop(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
-                              static_cast<int>(h)),
-                       "crop");
+        return Rebuild(c, "crop", [&] {
+            return c.Crop(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                          static_cast<int>(h));
+        });
     };
 }
 

@@ -103,6 +103,16 @@ TEST(RescaleTest, SummationOrderShowsInAUniformImage) {
     }
 }
 
+// A rescale stores the default resolution into an unset field and keeps a set one.
+TEST(RescaleTest, UnsetResolutionBecomesTheDefault) {
+    Bitmap b = Gradient(5, 4);
+    b.xPelsPerMeter = 0;
+    b.yPelsPerMeter = 2835;
+    ASSERT_TRUE(Rescale(b, 'P', 50));
+    EXPECT_EQ(b.xPelsPerMeter, 3780);
+    EXPECT_EQ(b.yPelsPerMeter, 2835);
+}
+
 TEST(RescaleTest, HundredPercentKeepsColoursAndSetsDepth24) {
     for (const int depth : {1, 8, 16, 32}) {
         Bitmap source = Gradient(5, 4);
