@@ -16,7 +16,7 @@ namespace {
 // Positions a line works through at a time: long enough that publishing costs
 // nothing beside the filtering, short enough that the next line starts soon
 // after.
-constexpr int kStretch = 64;
+constexpr int kStretch = 128;
 // Lines a thread takes at a time. Neighbouring lines often share cache lines
 // (two columns of one row do), so each thread works through a band of them
 // and threads meet only at the band edges.
@@ -74,38 +74,39 @@ void RunInOrder(int lines, int length, StretchTask task, void* context) {
         task(context, line, 0, length);
 }
 
+// Bands [begin, end) of the wave, one after another.
+void RunBands(void* job, std::int64_t begin, std::int64_t end) {
+    const Wave& wave = *static_cast<const Wave*>(job);
+    for (std::int64_t band = begin; band < end; ++band) {
+        const int first = static_cast<int>(band) * kBandLines;
+        wave.RunBand(first, std::min(wave.lines, first + kBandLines));
+    }
+}
+
 }  // namespace
 
 void RunWave(int lines, int length, int reach, StretchTask task, void* context) {
     if (lines <= 0 || length <= 0) return;
-    const int threads = ThreadCount();
-    if (threads == 1 || lines <= kBandLines ||
-        static_cast<std::int64_t>(lines) * length < kMinParallelWork) {
-        RunInOrder(lines, length, task, context);
-        return;
-    }
     const std::unique_ptr<std::atomic<int>[]> done(
         new (std::nothrow) std::atomic<int>[static_cast<std::size_t>(lines)]);
-    const std::shared_ptr<ThreadPool> pool = done ? AcquirePool(threads) : nullptr;
-    if (!pool || pool->Size() == 1) {
+    if (!done) {
         RunInOrder(lines, length, task, context);
         return;
     }
     for (int line = 0; line < lines; ++line)
         done[line].store(0, std::memory_order_relaxed);
     Wave wave{lines, length, std::max(reach, 0), task, context, done.get()};
+    const std::int64_t bands = (lines + kBandLines - 1) / kBandLines;
     // Bands are handed out in increasing order: a band waits only for the band
     // before it, which a running thread already holds, so the wave always moves.
-    const bool ran = pool->TryRun((lines + kBandLines - 1) / kBandLines, 1,
-                                  [](void* job, std::int64_t begin, std::int64_t end) {
-                                      const Wave& w = *static_cast<const Wave*>(job);
-                                      for (std::int64_t band = begin; band < end; ++band) {
-                                          const int first = static_cast<int>(band) * kBandLines;
-                                          w.RunBand(first, std::min(w.lines, first + kBandLines));
-                                      }
-                                  },
-                                  &wave);
-    if (!ran) RunInOrder(lines, length, task, context);
+    // On one thread the bands run in turn, which keeps a band's few lines in
+    // the cache where whole lines one after another would not.
+    const int threads = ThreadCount();
+    if (threads > 1 && bands > 1 && static_cast<std::int64_t>(lines) * length >= kMinParallelWork) {
+        const std::shared_ptr<ThreadPool> pool = AcquirePool(threads);
+        if (pool && pool->Size() > 1 && pool->TryRun(bands, 1, RunBands, &wave)) return;
+    }
+    RunBands(&wave, 0, bands);
 }
 
 }  // namespace bmpfx

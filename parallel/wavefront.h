@@ -16,13 +16,13 @@ void RunWave(int lines, int length, int reach, StretchTask task, void* context);
 
 // Calls stretch(line, from, to) so that every position of every line is
 // covered once, with the result of the plain order (line 0 whole, then line 1,
-// ...) as long as the work at position p of a line reads and writes only
-// positions of lines before it up to p + reach, and of later lines only what
-// their own work at those positions would not yet have touched. Lines are
-// handed to the threads in order; a line works on a stretch only once the line
-// before it has finished every position up to the stretch's end plus `reach`,
-// so neighbouring lines run a short distance apart. Progress is published per
-// stretch, never per pixel.
+// ...) as long as the work at position p of a line touches other lines only
+// up to p + reach in the lines before it and from p - reach on in the lines
+// after it. Lines go to the threads in bands of a few, in order; a line works
+// on a stretch only once the line before it has finished every position up to
+// the stretch's end plus `reach`, so neighbouring lines run a short distance
+// apart. One thread works through the bands the same way, which keeps a band's
+// lines in the cache. Progress is published per stretch, never per pixel.
 template <typename Stretch>
 void ForEachLineInWave(int lines, int length, int reach, Stretch&& stretch) {
     using Callable = std::remove_reference_t<Stretch>;
