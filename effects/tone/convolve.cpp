@@ -7,6 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
@@ -80,10 +85,36 @@ struct PreparedKernel {
             minDy = std::min(minDy, tap.dy);
             maxDy = std::max(maxDy, tap.dy);
         }
+        PrepareWholeWeights(kernel);
+    }
+
+    // Each term is floor(c * weight + 0.5); with a weight of n / 256 that is
+    // (c * n + 128) >> 8 exactly, integer work that four channels can share.
+    // `whole` holds n for the window's rectangle (0 where the kernel has no
+    // tap) when every weight is such a fraction and every table agrees.
+    void PrepareWholeWeights(const Kernel& kernel) {
+        for (int k = 0; k < 25; ++k) {
+            const double n = kernel[static_cast<std::size_t>(k)] * 256.0;
+            if (!(n >= 0.0 && n <= 256.0) || n != static_cast<double>(static_cast<int>(n))) return;
+            whole[static_cast<std::size_t>(RowOffset(k) + 2)]
+                 [static_cast<std::size_t>(ColumnOffset(k) + 2)] = static_cast<std::uint16_t>(n);
+        }
+        for (int t = 0; t < count; ++t) {
+            const Tap& tap = taps[static_cast<std::size_t>(t)];
+            const int n =
+                whole[static_cast<std::size_t>(tap.dy + 2)][static_cast<std::size_t>(tap.dx + 2)];
+            for (int c = 0; c < 256; ++c) {
+                if (tap.term[static_cast<std::size_t>(c)] != (c * n + 128) >> 8) return;
+            }
+        }
+        wholeWeights = true;
     }
 
     std::array<Tap, 25> taps{};
     int count = 0;
+    bool wholeWeights = false;
+    // whole[dy + 2][dx + 2]: the weight of offset (dx, dy) in 256ths.
+    std::array<std::array<std::uint16_t, 5>, 5> whole{};
     // How far the taps reach from the centre; a centre whose taps all land
     // inside the canvas needs no edge rule.
     int minDx = 0;
@@ -125,13 +156,107 @@ class WindowFilter {
         const int yEnd = columnInside ? std::clamp(h - kernel_.maxDy, yBegin, to) : to;
         for (int y = from; y < yBegin; ++y)
             store(canvas_.At(x, y), AtEdge(x, y));
-        for (int y = yBegin; y < yEnd; ++y) {
-            Rgba& centre = canvas_.At(x, y);
-            store(centre, Inside(&centre));
+        if (!WholeWeightRows(x, yBegin, yEnd, store)) {
+            for (int y = yBegin; y < yEnd; ++y) {
+                Rgba& centre = canvas_.At(x, y);
+                store(centre, Inside(&centre));
+            }
         }
         for (int y = yEnd; y < to; ++y)
             store(canvas_.At(x, y), AtEdge(x, y));
     }
+
+    // Rows [yBegin, yEnd) of column x, every window inside the canvas, through
+    // WholeRows where it serves; false, with nothing done, where it does not.
+    template <typename Store>
+    bool WholeWeightRows(int x, int yBegin, int yEnd, Store& store) const {
+#if defined(__SSE2__)
+        if (!kernel_.wholeWeights || yBegin >= yEnd) return false;
+        Rgba* const first = &canvas_.At(x, yBegin);
+        // The 3 x 3 and 4 x 4 windows are bound by the chain through the
+        // pixel just above, which the table sum passes on as soon: measured,
+        // they gain nothing.
+        switch (kernel_.maxDx - kernel_.minDx + 1) {
+            case 2:
+                WholeRows<2>(first, yEnd - yBegin, store);
+                return true;
+            case 5:
+                WholeRows<5>(first, yEnd - yBegin, store);
+                return true;
+            default:
+                return false;
+        }
+#else
+        (void)x;
+        (void)yBegin;
+        (void)yEnd;
+        (void)store;
+        return false;
+#endif
+    }
+
+#if defined(__SSE2__)
+    // The window sum with the four channels side by side in 16-bit lanes, two
+    // pixels of a window row per register. Span is the window's width, 2 or
+    // 5; each row's pixels are loaded exactly, never past them.
+    template <int Span, typename Store>
+    void WholeRows(Rgba* first, int rows, Store& store) const {
+        const int windowRows = kernel_.maxDy - kernel_.minDy + 1;
+        // Lanes 0-3 weigh the first pixel of a register, lanes 4-7 the second.
+        __m128i weights[5][3];
+        for (int r = 0; r < windowRows; ++r) {
+            const auto& row = kernel_.whole[static_cast<std::size_t>(kernel_.minDy + r + 2)];
+            for (int pair = 0; pair < 3; ++pair) {
+                const auto weightOf = [&](int i) -> short {
+                    const int dx = kernel_.minDx + i;
+                    return i < Span ? static_cast<short>(row[static_cast<std::size_t>(dx + 2)]) : 0;
+                };
+                const short a = weightOf(2 * pair);
+                const short b = weightOf(2 * pair + 1);
+                weights[r][pair] = _mm_setr_epi16(a, a, a, a, b, b, b, b);
+            }
+        }
+        const std::ptrdiff_t step = canvas_.width;
+        const std::ptrdiff_t corner = kernel_.minDy * step + kernel_.minDx;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi16(128);
+        const auto term = [&](__m128i pixels, __m128i weight) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, weight), half), 8);
+        };
+        const auto load32 = [](const Rgba* p) {
+            std::int32_t v;
+            std::memcpy(&v, p, sizeof v);
+            return _mm_cvtsi32_si128(v);
+        };
+        for (Rgba* centre = first; rows > 0; --rows, centre += step) {
+            __m128i sum = zero;
+            const Rgba* row = centre + corner;
+            for (int r = 0; r < windowRows; ++r, row += step) {
+                const __m128i* w = weights[r];
+                __m128i four;
+                if constexpr (Span == 5) {
+                    four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+                } else {
+                    four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+                }
+                sum = _mm_add_epi16(sum, term(_mm_unpacklo_epi8(four, zero), w[0]));
+                if constexpr (Span == 5) {
+                    sum = _mm_add_epi16(sum, term(_mm_unpackhi_epi8(four, zero), w[1]));
+                    sum = _mm_add_epi16(sum, term(_mm_unpacklo_epi8(load32(row + 4), zero), w[2]));
+                }
+            }
+            // The two halves add into r, g, b, a; packing caps each at 255, as
+            // CappedSum does, and the alpha is 255.
+            sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+            const auto packed =
+                static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+            const Rgba blurred{static_cast<std::uint8_t>(packed),
+                               static_cast<std::uint8_t>(packed >> 8),
+                               static_cast<std::uint8_t>(packed >> 16), 255};
+            store(*centre, blurred);
+        }
+    }
+#endif
 
     Rgba Inside(const Rgba* centre) const {
         int r = 0;

@@ -165,7 +165,10 @@ void LiteralFilter(Canvas& canvas, const Kernel& kernel, bool sharpen) {
 
 TEST(FilterTest, AgreesWithPixelByPixelFilteringAtEverySize) {
     const Kernel* const kernels[] = {&BoxKernel2, &GaussKernel3, &CentreKernel4, &BinomialKernel5};
-    const int sizes[][2] = {{1, 1}, {1, 8}, {8, 1}, {2, 2}, {3, 9}, {9, 3}, {4, 4}, {12, 10}};
+    // The last is wide and tall enough for several bands of columns and several
+    // stretches down each.
+    const int sizes[][2] = {{1, 1}, {1, 8}, {8, 1},   {2, 2},   {3, 9},
+                            {9, 3}, {4, 4}, {12, 10}, {40, 300}};
     for (const auto& size : sizes) {
         for (int type = 2; type <= 5; ++type) {
             for (const bool sharpen : {false, true}) {
