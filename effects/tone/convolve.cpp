@@ -123,6 +123,28 @@ struct PreparedKernel {
     int maxDy = 0;
 };
 
+#if defined(__SSE2__)
+// Lanes 0-3 hold weight a (the first pixel of a register), lanes 4-7 weight b.
+__m128i WeightPair(int a, int b) {
+    const auto wa = static_cast<short>(a);
+    const auto wb = static_cast<short>(b);
+    return _mm_setr_epi16(wa, wa, wa, wa, wb, wb, wb, wb);
+}
+
+// Each 16-bit lane's (c * n + 128) >> 8: a channel's rounded term.
+__m128i Terms(__m128i channels, __m128i weights) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(channels, weights), _mm_set1_epi16(128)),
+                          8);
+}
+
+// One pixel's four bytes in the low lanes, the rest zero.
+__m128i LoadPixel(const Rgba* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return _mm_cvtsi32_si128(v);
+}
+#endif
+
 class WindowFilter {
   public:
     WindowFilter(Canvas& canvas, const PreparedKernel& kernel) : canvas_(canvas), kernel_(kernel) {
@@ -173,12 +195,16 @@ class WindowFilter {
 #if defined(__SSE2__)
         if (!kernel_.wholeWeights || yBegin >= yEnd) return false;
         Rgba* const first = &canvas_.At(x, yBegin);
-        // The 3 x 3 and 4 x 4 windows are bound by the chain through the
-        // pixel just above, which the table sum passes on as soon: measured,
-        // they gain nothing.
+        // A 4 x 4 window is bound by the chain through the pixels just above
+        // and measured no gain; a 3 x 3 one gains only with that pixel's term
+        // taken apart (WholeRowsAbove).
         switch (kernel_.maxDx - kernel_.minDx + 1) {
             case 2:
                 WholeRows<2>(first, yEnd - yBegin, store);
+                return true;
+            case 3:
+                if (kernel_.minDx != -1 || kernel_.minDy != -1) return false;
+                WholeRowsAbove(first, yEnd - yBegin, store);
                 return true;
             case 5:
                 WholeRows<5>(first, yEnd - yBegin, store);
@@ -207,27 +233,16 @@ class WindowFilter {
         for (int r = 0; r < windowRows; ++r) {
             const auto& row = kernel_.whole[static_cast<std::size_t>(kernel_.minDy + r + 2)];
             for (int pair = 0; pair < 3; ++pair) {
-                const auto weightOf = [&](int i) -> short {
+                const auto weightOf = [&](int i) {
                     const int dx = kernel_.minDx + i;
-                    return i < Span ? static_cast<short>(row[static_cast<std::size_t>(dx + 2)]) : 0;
+                    return i < Span ? row[static_cast<std::size_t>(dx + 2)] : 0;
                 };
-                const short a = weightOf(2 * pair);
-                const short b = weightOf(2 * pair + 1);
-                weights[r][pair] = _mm_setr_epi16(a, a, a, a, b, b, b, b);
+                weights[r][pair] = WeightPair(weightOf(2 * pair), weightOf(2 * pair + 1));
             }
         }
         const std::ptrdiff_t step = canvas_.width;
         const std::ptrdiff_t corner = kernel_.minDy * step + kernel_.minDx;
         const __m128i zero = _mm_setzero_si128();
-        const __m128i half = _mm_set1_epi16(128);
-        const auto term = [&](__m128i pixels, __m128i weight) {
-            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(pixels, weight), half), 8);
-        };
-        const auto load32 = [](const Rgba* p) {
-            std::int32_t v;
-            std::memcpy(&v, p, sizeof v);
-            return _mm_cvtsi32_si128(v);
-        };
         for (Rgba* centre = first; rows > 0; --rows, centre += step) {
             __m128i sum = zero;
             const Rgba* row = centre + corner;
@@ -239,10 +254,11 @@ class WindowFilter {
                 } else {
                     four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
                 }
-                sum = _mm_add_epi16(sum, term(_mm_unpacklo_epi8(four, zero), w[0]));
+                sum = _mm_add_epi16(sum, Terms(_mm_unpacklo_epi8(four, zero), w[0]));
                 if constexpr (Span == 5) {
-                    sum = _mm_add_epi16(sum, term(_mm_unpackhi_epi8(four, zero), w[1]));
-                    sum = _mm_add_epi16(sum, term(_mm_unpacklo_epi8(load32(row + 4), zero), w[2]));
+                    sum = _mm_add_epi16(sum, Terms(_mm_unpackhi_epi8(four, zero), w[1]));
+                    sum = _mm_add_epi16(sum,
+                                        Terms(_mm_unpacklo_epi8(LoadPixel(row + 4), zero), w[2]));
                 }
             }
             // The two halves add into r, g, b, a; packing caps each at 255, as
@@ -254,6 +270,49 @@ class WindowFilter {
                                static_cast<std::uint8_t>(packed >> 8),
                                static_cast<std::uint8_t>(packed >> 16), 255};
             store(*centre, blurred);
+        }
+    }
+
+    // The 3 x 3 window around each centre, dx and dy from -1 to 1. The pixel
+    // just above was stored one step before: loading it inside a wider
+    // register would wait for that store, so the other eight terms are summed
+    // side by side and its term is added from the value stored, channel by
+    // channel, at the end.
+    template <typename Store>
+    void WholeRowsAbove(Rgba* first, int rows, Store& store) const {
+        const auto& whole = kernel_.whole;
+        // Row above: its left and right pixels, each in the low half of a pair.
+        const __m128i aboveLeft = WeightPair(whole[1][1], 0);
+        const __m128i aboveRight = WeightPair(whole[1][3], 0);
+        // The centre row and the row below: left and centre, then right.
+        const __m128i rowLeft[2] = {WeightPair(whole[2][1], whole[2][2]),
+                                    WeightPair(whole[3][1], whole[3][2])};
+        const __m128i rowRight[2] = {WeightPair(whole[2][3], 0), WeightPair(whole[3][3], 0)};
+        ChannelTable above{};
+        for (int t = 0; t < kernel_.count; ++t) {
+            const PreparedKernel::Tap& tap = kernel_.taps[static_cast<std::size_t>(t)];
+            if (tap.dx == 0 && tap.dy == -1) above = tap.term;
+        }
+        const std::ptrdiff_t step = canvas_.width;
+        const __m128i zero = _mm_setzero_si128();
+        Rgba stored = first[-step];
+        for (Rgba* centre = first; rows > 0; --rows, centre += step) {
+            const Rgba* up = centre - step;
+            const __m128i sides = _mm_unpacklo_epi64(LoadPixel(up - 1), LoadPixel(up + 1));
+            __m128i sum = _mm_add_epi16(Terms(_mm_unpacklo_epi8(sides, zero), aboveLeft),
+                                        Terms(_mm_unpackhi_epi8(sides, zero), aboveRight));
+            const Rgba* row = centre - 1;
+            for (int r = 0; r < 2; ++r, row += step) {
+                const __m128i three = _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)), LoadPixel(row + 2));
+                sum = _mm_add_epi16(sum, Terms(_mm_unpacklo_epi8(three, zero), rowLeft[r]));
+                sum = _mm_add_epi16(sum, Terms(_mm_unpackhi_epi8(three, zero), rowRight[r]));
+            }
+            sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+            store(*centre, CappedSum(_mm_extract_epi16(sum, 0) + above[stored.r],
+                                     _mm_extract_epi16(sum, 1) + above[stored.g],
+                                     _mm_extract_epi16(sum, 2) + above[stored.b]));
+            stored = *centre;
         }
     }
 #endif
