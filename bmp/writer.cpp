@@ -19,6 +19,7 @@
 #include "bmp/row_codecs.h"
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
+#include "bmp/true_colour_writer.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -30,30 +31,42 @@ struct FileLayout {
     std::uint32_t imageBytes;
 };
 
-// The sizes the headers record. Nothing when the bitmap cannot be stored: a
-// depth the format lacks, a grid that disagrees with its fields, or a file
-// larger than its 32-bit size fields can describe.
-std::optional<FileLayout> PlanFile(const Bitmap& bitmap) {
-    const int depth = bitmap.bitDepth;
+// The sizes the headers record. Nothing when the image cannot be stored: a
+// depth the format lacks, or a file larger than its 32-bit size fields can
+// describe.
+std::optional<FileLayout> PlanFile(const ImageShape& shape) {
+    const int depth = shape.depth;
     if (!IsIndexedDepth(depth) && depth != 16 && depth != 24 && depth != 32) return std::nullopt;
-    if (bitmap.width < 1 || bitmap.height < 1) return std::nullopt;
-    const std::int64_t pixelCount = std::int64_t{bitmap.width} * bitmap.height;
-    if (bitmap.pixels.size() != static_cast<std::uint64_t>(pixelCount)) return std::nullopt;
+    if (shape.width < 1 || shape.height < 1) return std::nullopt;
     // Whole numbers throughout: the same values as the byte count of a row
     // taken as ceil(depth / 8 x width) and padded to a multiple of 4.
-    const std::int64_t rowBytes = RowBytes(bitmap.width, depth);
+    const std::int64_t rowBytes = RowBytes(shape.width, depth);
     const std::int64_t paletteBytes = IsIndexedDepth(depth) ? (std::int64_t{4} << depth)
                                       : depth == 16         ? kBitFieldsMasksSize
                                                             : 0;
     const std::int64_t room = std::int64_t{UINT32_MAX} - kHeadersSize - paletteBytes;
-    if (rowBytes > room / bitmap.height) return std::nullopt;
-    const std::int64_t imageBytes = rowBytes * bitmap.height;
+    if (rowBytes > room / shape.height) return std::nullopt;
+    const std::int64_t imageBytes = rowBytes * shape.height;
     return FileLayout{static_cast<std::uint32_t>(rowBytes),
                       static_cast<std::uint32_t>(paletteBytes),
                       static_cast<std::uint32_t>(imageBytes)};
 }
 
-std::array<std::uint8_t, kHeadersSize> StoredHeaders(const Bitmap& bitmap,
+ImageShape ShapeOf(const Bitmap& bitmap) {
+    return ImageShape{bitmap.width, bitmap.height, bitmap.bitDepth, bitmap.xPelsPerMeter,
+                      bitmap.yPelsPerMeter};
+}
+
+// As above for a bitmap, whose grid must also agree with its fields.
+std::optional<FileLayout> PlanFile(const Bitmap& bitmap) {
+    const std::int64_t pixelCount = std::int64_t{bitmap.width} * bitmap.height;
+    if (pixelCount < 1 || bitmap.pixels.size() != static_cast<std::uint64_t>(pixelCount)) {
+        return std::nullopt;
+    }
+    return PlanFile(ShapeOf(bitmap));
+}
+
+std::array<std::uint8_t, kHeadersSize> StoredHeaders(const ImageShape& shape,
                                                      const FileLayout& layout) {
     // An unset resolution is stored as 96 dots per inch; the bitmap keeps its 0.
     const auto resolution = [](int pelsPerMeter) {
@@ -64,14 +77,69 @@ std::array<std::uint8_t, kHeadersSize> StoredHeaders(const Bitmap& bitmap,
     file.bfSize = file.bfOffBits + layout.imageBytes;
     BitmapInfoHeader info;
     info.biSize = kInfoHeaderSize;
-    info.biWidth = bitmap.width;
-    info.biHeight = bitmap.height;  // positive: bottom-up
-    info.biBitCount = static_cast<std::uint16_t>(bitmap.bitDepth);
-    info.biCompression = bitmap.bitDepth == 16 ? kCompressionBitFields : kCompressionRgb;
+    info.biWidth = shape.width;
+    info.biHeight = shape.height;  // positive: bottom-up
+    info.biBitCount = static_cast<std::uint16_t>(shape.depth);
+    info.biCompression = shape.depth == 16 ? kCompressionBitFields : kCompressionRgb;
     info.biSizeImage = layout.imageBytes;
-    info.biXPelsPerMeter = resolution(bitmap.xPelsPerMeter);
-    info.biYPelsPerMeter = resolution(bitmap.yPelsPerMeter);
+    info.biXPelsPerMeter = resolution(shape.xPelsPerMeter);
+    info.biYPelsPerMeter = resolution(shape.yPelsPerMeter);
     return EncodeHeaders(file, info);
+}
+
+// Writes the pixel rows, bottom-up: they are encoded a band at a time into one
+// buffer and written with one call per band, as a call per row costs more than
+// encoding it. encode(y, row) fills stored row `row` from grid row y and
+// returns false when it cannot; with `parallel` the rows of a band are
+// encoded side by side and encode must not fail.
+template <typename Encode>
+bool WriteRowBands(std::FILE* stream, const ImageShape& shape, std::size_t rowBytes, bool parallel,
+                   Encode&& encode) {
+    const int height = shape.height;
+    const int bandRows =
+        static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, height));
+    std::vector<std::uint8_t> band;
+    try {
+        // Zeroed once: encoders write only pixel bytes, so padding stays 0.
+        band.assign(rowBytes * static_cast<std::size_t>(bandRows), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    // Stored row i of a band holds grid row `top - i`: the file runs bottom-up.
+    for (int top = height - 1; top >= 0; top -= bandRows) {
+        const int count = std::min(bandRows, top + 1);
+        const auto storedRow = [&](int i) {
+            return std::span<std::uint8_t>(band.data() + static_cast<std::size_t>(i) * rowBytes,
+                                           rowBytes);
+        };
+        bool encoded = true;
+        if (parallel) {
+            ForEachRowRange(count, shape.width, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    encode(top - i, storedRow(i));
+            });
+        } else {
+            for (int i = 0; i < count && encoded; ++i)
+                encoded = encode(top - i, storedRow(i));
+        }
+        if (!encoded ||
+            !WriteBytes(band.data(), rowBytes * static_cast<std::size_t>(count), stream))
+            return false;
+    }
+    return true;
+}
+
+// Opens the file, has `write` fill it, and closes it; false when any step fails.
+template <typename Write>
+bool WriteFile(const char* path, Write&& write) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "wb"), &std::fclose);
+    if (!stream) return false;
+    const bool written = write(stream.get());
+    // Buffered bytes reach the file only at the close, so its result counts too.
+    const bool closed = std::fclose(stream.release()) == 0;
+    return written && closed;
 }
 
 // An indexed bitmap written without a palette gets the default one, and keeps it.
@@ -91,67 +159,51 @@ bool Bitmap::WriteToFile(const char* path) {
     // Checked before the file is opened, so a bitmap that cannot be stored
     // leaves an existing file untouched.
     if (path == nullptr || !PlanFile(*this)) return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "wb"), &std::fclose);
-    if (!stream) return false;
-    const bool written = Write(stream.get());
-    // Buffered bytes reach the file only at the close, so its result counts too.
-    const bool closed = std::fclose(stream.release()) == 0;
-    return written && closed;
+    return WriteFile(path, [this](std::FILE* stream) { return Write(stream); });
 }
 
 bool Bitmap::Write(std::FILE* stream) {
     const std::optional<FileLayout> layout = PlanFile(*this);
     if (stream == nullptr || !layout || !EnsurePalette(*this)) return false;
 
-    const auto headers = StoredHeaders(*this, *layout);
+    const ImageShape shape = ShapeOf(*this);
+    const auto headers = StoredHeaders(shape, *layout);
     if (!WriteBytes(headers.data(), headers.size(), stream)) return false;
     if (IsIndexedDepth(bitDepth) && !WritePaletteSection(*this, stream)) return false;
     if (bitDepth == 16) return WriteSixteenBitSection(*this, stream);
 
-    // Rows are encoded a band at a time into one buffer and written with one
-    // call per band: a call per row costs more than encoding it.
-    const std::size_t rowBytes = layout->rowBytes;
-    const int bandRows =
-        static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, height));
-    std::vector<std::uint8_t> band;
-    std::unique_ptr<PaletteMatcher> matcher;
-    try {
-        // Zeroed once: encoders write only pixel bytes, so padding stays 0.
-        band.assign(rowBytes * static_cast<std::size_t>(bandRows), 0);
-        if (IsIndexedDepth(bitDepth)) matcher = std::make_unique<PaletteMatcher>(*this);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    // Stored row i of a band holds grid row `top - i`: the file runs bottom-up.
-    for (int top = height - 1; top >= 0; top -= bandRows) {
-        const int count = std::min(bandRows, top + 1);
-        const auto storedRow = [&](int i) {
-            return std::span<std::uint8_t>(band.data() + static_cast<std::size_t>(i) * rowBytes,
-                                           rowBytes);
-        };
-        bool encoded = true;
-        if (matcher) {
-            // The matcher learns as it goes, so indexed rows stay on this thread.
-            for (int i = 0; i < count && encoded; ++i)
-                encoded = WriteIndexedRow(*this, *matcher, storedRow(i), top - i);
-        } else {
-            ForEachRowRange(count, width, [&](int begin, int end) {
-                for (int i = begin; i < end; ++i) {
-                    if (bitDepth == 24) {
-                        WriteRow24(storedRow(i), top - i);
-                    } else {
-                        WriteRow32(storedRow(i), top - i);
-                    }
-                }
-            });
-        }
-        if (!encoded ||
-            !WriteBytes(band.data(), rowBytes * static_cast<std::size_t>(count), stream))
+    if (IsIndexedDepth(bitDepth)) {
+        std::unique_ptr<PaletteMatcher> matcher;
+        try {
+            matcher = std::make_unique<PaletteMatcher>(*this);
+        } catch (const std::bad_alloc&) {
             return false;
+        }
+        // The matcher learns as it goes, so indexed rows stay on this thread.
+        return WriteRowBands(stream, shape, layout->rowBytes, false,
+                             [&](int y, std::span<std::uint8_t> row) {
+                                 return WriteIndexedRow(*this, *matcher, row, y);
+                             });
     }
-    return true;
+    return WriteRowBands(stream, shape, layout->rowBytes, true,
+                         [this](int y, std::span<std::uint8_t> row) {
+                             return bitDepth == 24 ? WriteRow24(row, y) : WriteRow32(row, y);
+                         });
+}
+
+bool WriteTrueColourFile(const char* path, const ImageShape& shape, const TrueColourRow& encode) {
+    if (shape.depth != 24 && shape.depth != 32) return false;
+    const std::optional<FileLayout> layout = PlanFile(shape);
+    if (path == nullptr || !layout) return false;
+    return WriteFile(path, [&](std::FILE* stream) {
+        const auto headers = StoredHeaders(shape, *layout);
+        return WriteBytes(headers.data(), headers.size(), stream) &&
+               WriteRowBands(stream, shape, layout->rowBytes, true,
+                             [&encode](int y, std::span<std::uint8_t> row) {
+                                 encode(y, row.data());
+                                 return true;
+                             });
+    });
 }
 
 }  // namespace bmpfx

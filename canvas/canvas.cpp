@@ -12,6 +12,7 @@
 #include <bmpfx/bmp/wide_reader.h>
 
 #include "bitmap/large_buffer.h"
+#include "bmp/true_colour_writer.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
@@ -193,6 +194,47 @@ bool Canvas::SaveAtDepth(const char* path, int depth) {
     });
     if (!bitmap.SetBitDepth(depth)) return false;
     return bitmap.WriteToFile(path);
+}
+
+bool Canvas::SaveAndRelease(const char* path, int depth) {
+    // The checks of SaveAtDepth: a bitmap out of step with the pixels gives no file.
+    const bool fits = blankBitmap_ || (bitmap.Width() == width && bitmap.Height() == height &&
+                                       bitmap.pixels.size() == pixels.size());
+    bool saved = false;
+    if ((depth == 24 || depth == 32) && !pixels.empty() && fits) {
+        // The bitmap's resolution is what SaveAtDepth stores; a blank
+        // canvas's unstored bitmap leaves it unset.
+        const ImageShape shape{width, height, depth, bitmap.xPelsPerMeter, bitmap.yPelsPerMeter};
+        const Rgba* from = pixels.data();
+        const auto stride = static_cast<std::size_t>(width);
+        const auto rowOf = [from, stride](int y) {
+            return from + static_cast<std::size_t>(y) * stride;
+        };
+        if (depth == 24) {
+            saved = WriteTrueColourFile(path, shape, [rowOf, stride](int y, std::uint8_t* out) {
+                const Rgba* in = rowOf(y);
+                for (std::size_t x = 0; x < stride; ++x, out += 3) {
+                    out[0] = in[x].b;
+                    out[1] = in[x].g;
+                    out[2] = in[x].r;
+                }
+            });
+        } else {
+            saved = WriteTrueColourFile(path, shape, [rowOf, stride](int y, std::uint8_t* out) {
+                const Rgba* in = rowOf(y);
+                for (std::size_t x = 0; x < stride; ++x, out += 4) {
+                    out[0] = in[x].b;
+                    out[1] = in[x].g;
+                    out[2] = in[x].r;
+                    out[3] = in[x].a;
+                }
+            });
+        }
+    } else {
+        saved = SaveAtDepth(path, depth);
+    }
+    Release();
+    return saved;
 }
 
 CanvasResult Canvas::Crop(int x0, int y0, int w, int h) const {

@@ -48,7 +48,7 @@ int RunApply(const Arguments& args) {
     }
     const int saveDepth = depth.value_or(24);
     if (const auto failure = WriteOutputFile(
-            out, [&](const char* path) { return canvas.SaveAtDepth(path, saveDepth); })) {
+            out, [&](const char* path) { return canvas.SaveAndRelease(path, saveDepth); })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

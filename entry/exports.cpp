@@ -33,7 +33,7 @@ extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output
     }  // the source is released before the output path is converted
     if (result) {
         const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
-        result->Save(CString(outputPath));
+        result->SaveAndRelease(CString(outputPath), 24);
     }
     return BMPFX_RESULT;
 }
@@ -43,6 +43,6 @@ extern "C" BMPFX_EXPORT int BMPNoise(const char16_t* input, const char16_t* outp
     bmpfx::Canvas canvas = bmpfx::LoadOrExit(CString(inputPath));
     canvas.AddNoise(1.0);
     const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
-    canvas.Save(CString(outputPath));
+    canvas.SaveAndRelease(CString(outputPath), 24);
     return BMPFX_RESULT;
 }

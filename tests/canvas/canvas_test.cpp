@@ -123,6 +123,48 @@ TEST(CanvasTest, SaveToAPathThatCannotBeOpenedFails) {
         EXPECT_EQ(p, (Rgba{1, 2, 3, 4}));
 }
 
+// The program's last save writes the same bytes as SaveAtDepth, straight from
+// the pixels at 24 and 32 bits, for a built canvas (unset resolution) and a
+// loaded one (the file's resolution), and leaves the canvas empty.
+TEST(CanvasTest, SaveAndReleaseWritesWhatSaveAtDepthWrites) {
+    TempDir dir;
+    BmpFields f;
+    f.biWidth = 3;  // rows with padding at every depth
+    f.biHeight = 2;
+    f.biXPelsPerMeter = 2835;
+    f.biYPelsPerMeter = 1234;
+    f.pixelData = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 0, 0, 0};
+    const std::string loadedPath = dir.File("loaded.bmp");
+    testing::WriteFileBytes(loadedPath, BuildBmp(f));
+    const auto built = [] {
+        return MakeCanvas(3, 2, [](int x, int y) {
+            return Rgba{static_cast<std::uint8_t>(40 * x + y), static_cast<std::uint8_t>(7 * y),
+                        static_cast<std::uint8_t>(250 - x), static_cast<std::uint8_t>(x + 9 * y)};
+        });
+    };
+    const auto loaded = [&] {
+        Canvas c = *Canvas::Load(loadedPath.c_str());
+        c.Posterize(3);
+        return c;
+    };
+    for (const int depth : {24, 32, 8}) {
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + (fromFile ? ", loaded" : ", built"));
+            Canvas expected = fromFile ? loaded() : built();
+            Canvas released = fromFile ? loaded() : built();
+            const std::string want = dir.File("want.bmp");
+            const std::string got = dir.File("got.bmp");
+            ASSERT_TRUE(expected.SaveAtDepth(want.c_str(), depth));
+            ASSERT_TRUE(released.SaveAndRelease(got.c_str(), depth));
+            EXPECT_EQ(testing::ReadFileBytes(got), testing::ReadFileBytes(want));
+            EXPECT_TRUE(released.Empty());
+        }
+    }
+    Canvas c = built();
+    EXPECT_FALSE(c.SaveAndRelease(dir.File("no-such-folder/out.bmp").c_str(), 24));
+    EXPECT_TRUE(c.Empty());
+}
+
 TEST(CanvasTest, ReleasedCanvasHoldsNothingAndSavesNothing) {
     TempDir dir;
     Canvas c = *Canvas::Create(4, 3);

@@ -143,6 +143,11 @@ class Canvas {
     /// depths. At 1, 4 and 8 bits each pixel takes the nearest colour of the
     /// default palette.
     bool SaveAtDepth(const char* path, int depth);
+    /// Writes the file SaveAtDepth would write and releases the canvas, as a
+    /// program does with its last image: at 24 and 32 bits the pixels go
+    /// straight to the file, without the time and memory of passing through
+    /// the bitmap. The canvas is empty afterwards, whatever the result.
+    bool SaveAndRelease(const char* path, int depth);
     /// A new canvas of w x h holding this one's pixels from (x0, y0).
     /// Fails with kBadSize for a side below 1 and kOutsideCanvas for a
     /// rectangle that reaches outside this canvas.
