@@ -12,24 +12,28 @@ namespace bmpfx::fuzz {
 
 // Images the targets skip before reading, so that each input stays fast: the
 // reader's own limit (2^28 pixels) is tested by the unit tests instead.
-// An OS/2 core header (size 12) holds 16-bit sizes at 18 and 20.
 inline bool DeclaresAtMostPixels(const std::uint8_t* data, std::size_t size, long long limit) {
     if (size < 26) return true;
-    std::uint32_t headerSize = 0;
-    std::memcpy(&headerSize, data + 14, 4);
-    if (headerSize == 12) {
-        std::uint16_t width = 0;
-        std::uint16_t height = 0;
-        std::memcpy(&width, data + 18, 2);
-        std::memcpy(&height, data + 20, 2);
-        return static_cast<long long>(width) * height <= limit;
-    }
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::memcpy(&width, data + 18, 4);
     std::memcpy(&height, data + 22, 4);
     return std::llabs(static_cast<long long>(width)) * std::llabs(static_cast<long long>(height)) <=
            limit;
+}
+
+// The same as the wide reader sees the headers: an OS/2 core header (size 12)
+// holds 16-bit sizes at 18 and 20. The strict reader reads every header as
+// the 40-byte layout, as DeclaresAtMostPixels does.
+inline bool WideDeclaresAtMostPixels(const std::uint8_t* data, std::size_t size, long long limit) {
+    std::uint32_t headerSize = 0;
+    if (size >= 18) std::memcpy(&headerSize, data + 14, 4);
+    if (headerSize != 12 || size < 22) return DeclaresAtMostPixels(data, size, limit);
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::memcpy(&width, data + 18, 2);
+    std::memcpy(&height, data + 20, 2);
+    return static_cast<long long>(width) * height <= limit;
 }
 
 // Reads the bytes as a BMP file through a memory stream.

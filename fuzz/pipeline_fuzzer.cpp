@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kPrefix) return 0;
     const std::uint8_t* file = data + kPrefix;
     const std::size_t fileSize = size - kPrefix;
-    if (!bmpfx::fuzz::DeclaresAtMostPixels(file, fileSize, kMaxSide * kMaxSide)) return 0;
+    if (!bmpfx::fuzz::WideDeclaresAtMostPixels(file, fileSize, kMaxSide * kMaxSide)) return 0;
     bmpfx::Bitmap bitmap;
     // The program's commands read with the wide reader, damaged files included.
     if (bmpfx::ReadBmp(std::span(file, fileSize), bitmap).result != bmpfx::ReadResult::kOk)

@@ -13,34 +13,13 @@
 
 #include "fuzz/fuzz_input.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace bmpfx;
-    if (!fuzz::DeclaresAtMostPixels(data, size, 1 << 20)) return 0;
-    Bitmap bitmap;
-    const ReadResult result = fuzz::ReadFromBytes(data, size, bitmap);
-    if (Describe(result) == nullptr) std::abort();
+namespace {
 
-    Bitmap wide;
-    const BmpReadReport report = ReadBmp(std::span(data, size), wide);
-    if (report.strictReaderAccepts != (result == ReadResult::kOk)) std::abort();
-    if (wide.Width() < 1 || wide.Height() < 1 ||
-        wide.pixels.size() != static_cast<std::size_t>(wide.Width()) * wide.Height()) {
-        std::abort();
-    }
-    if (report.result == ReadResult::kOk && report.rowsArrived > report.height) std::abort();
-    const bool os2 =
-        report.headerKind == HeaderKind::kOs2V2 || report.headerKind == HeaderKind::kOs2Core;
-    if (result == ReadResult::kOk && !os2 &&
-        (report.result != ReadResult::kOk || wide.pixels != bitmap.pixels ||
-         wide.palette != bitmap.palette || wide.BitDepth() != bitmap.BitDepth())) {
-        std::abort();
-    }
-    if (DescribeRefusal(report).size() + DescribeDamage(report).size() +
-            DescribeHeader(report).size() + DescribeCompression(report).size() ==
-        0) {
-        std::abort();
-    }
+using namespace bmpfx;
 
+// Every read-side query on what the strict reader loaded, then a write at the
+// file's depth and a read of what was written.
+void QueryAndWriteBack(Bitmap& bitmap, ReadResult result) {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
     if (w < 1 || h < 1 || bitmap.pixels.size() != static_cast<std::size_t>(w) * h) std::abort();
@@ -56,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char* written = nullptr;
     std::size_t writtenSize = 0;
     std::FILE* out = open_memstream(&written, &writtenSize);
-    if (out == nullptr) return 0;
+    if (out == nullptr) return;
     const bool wrote = bitmap.Write(out);
     std::fclose(out);
     if (wrote && result == ReadResult::kOk) {
@@ -69,5 +48,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     std::free(written);
+}
+
+// The wide reader's report and image, and its agreement with the strict
+// reader when that reader ran (`strict` is null when it did not).
+void CheckWide(const std::uint8_t* data, std::size_t size, const Bitmap* strict,
+               ReadResult strictResult) {
+    Bitmap wide;
+    const BmpReadReport report = ReadBmp(std::span(data, size), wide);
+    if (wide.Width() < 1 || wide.Height() < 1 ||
+        wide.pixels.size() != static_cast<std::size_t>(wide.Width()) * wide.Height()) {
+        std::abort();
+    }
+    if (report.result == ReadResult::kOk && report.rowsArrived > report.height) std::abort();
+    if (DescribeRefusal(report).size() + DescribeDamage(report).size() +
+            DescribeHeader(report).size() + DescribeCompression(report).size() ==
+        0) {
+        std::abort();
+    }
+    if (strict == nullptr) return;
+    if (report.strictReaderAccepts != (strictResult == ReadResult::kOk)) std::abort();
+    const bool os2 =
+        report.headerKind == HeaderKind::kOs2V2 || report.headerKind == HeaderKind::kOs2Core;
+    if (strictResult == ReadResult::kOk && !os2 &&
+        (report.result != ReadResult::kOk || wide.pixels != strict->pixels ||
+         wide.palette != strict->palette || wide.BitDepth() != strict->BitDepth())) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The two readers see an OS/2 core header's sizes differently (the strict
+    // one reads every header as the 40-byte layout), so each runs only when
+    // the image it would allocate is small.
+    constexpr long long kLimit = 1 << 20;
+    const bool strictRuns = fuzz::DeclaresAtMostPixels(data, size, kLimit);
+    const bool wideRuns = fuzz::WideDeclaresAtMostPixels(data, size, kLimit);
+    Bitmap bitmap;
+    ReadResult result = ReadResult::kTooLarge;
+    if (strictRuns) {
+        result = fuzz::ReadFromBytes(data, size, bitmap);
+        if (Describe(result) == nullptr) std::abort();
+    }
+    if (wideRuns) CheckWide(data, size, strictRuns ? &bitmap : nullptr, result);
+    if (strictRuns) QueryAndWriteBack(bitmap, result);
     return 0;
 }
