@@ -10,12 +10,14 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupts.h"
+#include "cli/memory_reuse.h"
 #include "cli/nearest_name.h"
 #include "cli/usage.h"
 #include "cli/wide_text.h"
 
 int main(int argc, char** argv) {
     using namespace bmpfx::cli;
+    ReuseFreedMemory();
     UseEnvironmentLocale();
     HandleTerminationSignals();
     const std::span<char* const> args(argv, static_cast<std::size_t>(argc));
