@@ -15,8 +15,8 @@
 namespace bmpfx {
 namespace {
 
-// Strips drawn ahead at most: the drawing thread is the slow one, and one
-// strip being applied beside the one being drawn is enough to keep it busy.
+// Strips held at once: the drawing thread is the slow one, and a few strips
+// drawn ahead keep it from waiting on the others.
 constexpr int kMaxSlots = 4;
 
 // Strip k of a canvas cut into strips of `columns` columns.
@@ -32,8 +32,9 @@ struct StripPlan {
     }
 };
 
+// Waits until `value`, which only grows, reaches `wanted`.
 void WaitUntil(const std::atomic<int>& value, int wanted) {
-    for (int seen = value.load(std::memory_order_acquire); seen != wanted;
+    for (int seen = value.load(std::memory_order_acquire); seen < wanted;
          seen = value.load(std::memory_order_acquire)) {
         value.wait(seen, std::memory_order_acquire);
     }
@@ -44,10 +45,11 @@ void Publish(std::atomic<int>& value, int next) {
     value.notify_all();
 }
 
-// Strips drawn in turn and applied side by side. Strip k takes slot k mod
-// slots, once strip k - slots has been applied from it, and draws once strip
-// k - 1 has drawn. Both waits are for lower strips, which the pool hands out
-// first, so the pipeline always moves.
+// One thread draws strip after strip, without handing the turn on, while the
+// others apply the strips drawn. Strip k takes slot k mod slots once strip
+// k - slots has been applied from it. When the drawer finds its next slot
+// still held, it applies a drawn strip itself, so the job finishes even if
+// the pool runs its parts one after another on one thread.
 struct Pipeline {
     StripPlan plan;
     int slots;
@@ -56,17 +58,45 @@ struct Pipeline {
     StripTask task;
     void* context;
     std::atomic<int> drawn{0};                        // strips drawn so far
+    std::atomic<int> claimed{0};                      // strips taken for applying
     std::array<std::atomic<int>, kMaxSlots> owner{};  // the strip each slot awaits
 
-    void Run(int k) {
-        const int slot = k % slots;
-        WaitUntil(owner[static_cast<std::size_t>(slot)], k);
-        Rgba* draws = memory + static_cast<std::size_t>(slot) * slotPixels;
-        WaitUntil(drawn, k);
-        DrawColors(draws, plan.Pixels(k));
-        Publish(drawn, k + 1);
-        task(context, ColumnStrip{k * plan.columns, plan.Width(k), 0, plan.height, draws});
-        Publish(owner[static_cast<std::size_t>(slot)], k + slots);
+    Rgba* Slot(int k) const { return memory + static_cast<std::size_t>(k % slots) * slotPixels; }
+    void ApplyStrip(int k) {
+        task(context, ColumnStrip{k * plan.columns, plan.Width(k), 0, plan.height, Slot(k)});
+        Publish(owner[static_cast<std::size_t>(k % slots)], k + slots);
+    }
+    // Applies a strip drawn and not yet taken, if there is one.
+    bool ApplyOneDrawn() {
+        const int ready = drawn.load(std::memory_order_acquire);
+        int k = claimed.load(std::memory_order_relaxed);
+        while (k < ready) {
+            if (claimed.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) {
+                ApplyStrip(k);
+                return true;
+            }
+        }
+        return false;
+    }
+    void Draw() {
+        for (int k = 0; k < plan.Count(); ++k) {
+            const std::atomic<int>& slot = owner[static_cast<std::size_t>(k % slots)];
+            while (slot.load(std::memory_order_acquire) < k) {
+                if (!ApplyOneDrawn()) WaitUntil(slot, k);
+            }
+            DrawColors(Slot(k), plan.Pixels(k));
+            Publish(drawn, k + 1);
+        }
+        while (ApplyOneDrawn()) {
+        }
+    }
+    void Apply() {
+        for (;;) {
+            const int k = claimed.fetch_add(1, std::memory_order_relaxed);
+            if (k >= plan.Count()) return;
+            WaitUntil(drawn, k + 1);
+            ApplyStrip(k);
+        }
     }
 };
 
@@ -105,7 +135,7 @@ void RunColumnStrips(int width, int height, StripTask task, void* context) {
     const std::size_t slotPixels = static_cast<std::size_t>(columns) * h;
 
     const int threads = ThreadCount();
-    int slots = std::min({threads, plan.Count(), kMaxSlots});
+    int slots = threads > 1 ? std::min(plan.Count(), kMaxSlots) : 1;
     std::unique_ptr<Rgba[]> memory;
     if (slots > 1) {
         memory.reset(new (std::nothrow) Rgba[static_cast<std::size_t>(slots) * slotPixels]);
@@ -124,11 +154,18 @@ void RunColumnStrips(int width, int height, StripTask task, void* context) {
     Pipeline pipeline{plan, slots, memory.get(), slotPixels, task, context};
     for (int s = 0; s < slots; ++s)
         pipeline.owner[static_cast<std::size_t>(s)].store(s, std::memory_order_relaxed);
+    // Part 0 draws; the other parts apply.
     const bool ran = pool->TryRun(
-        plan.Count(), 1,
+        pool->Size(), 1,
         [](void* job, std::int64_t begin, std::int64_t end) {
-            for (std::int64_t k = begin; k < end; ++k)
-                static_cast<Pipeline*>(job)->Run(static_cast<int>(k));
+            auto* pipeline = static_cast<Pipeline*>(job);
+            for (std::int64_t part = begin; part < end; ++part) {
+                if (part == 0) {
+                    pipeline->Draw();
+                } else {
+                    pipeline->Apply();
+                }
+            }
         },
         &pipeline);
     if (!ran) RunInOrder(plan, memory.get(), task, context);
