@@ -38,8 +38,7 @@ void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity) {
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     std::uintptr_t hugeFirst = (begin + kHugePage - 1) & ~(kHugePage - 1);
     std::uintptr_t hugeEnd = (begin + capacity) & ~(kHugePage - 1);
-    if ((begin & (kHugePage - 1)) == kHeader &&
-        capacity + kBookkeeping == ((capacity + kBookkeeping) & ~(kHugePage - 1))) {
+    if ((begin & (kHugePage - 1)) == kHeader && (capacity + kBookkeeping) % kHugePage == 0) {
         // The allocation was placed on a huge-page boundary and fills its
         // huge pages: all of them can be huge, its own bookkeeping included.
         hugeFirst = begin - kHeader;

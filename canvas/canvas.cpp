@@ -26,6 +26,18 @@ BgraPixel ToBgra(Rgba p) {
     return BgraPixel{p.b, p.g, p.r, p.a};
 }
 
+// Stores `count` pixels as a file row stores them: blue, green, red and, at
+// four bytes a pixel, alpha.
+template <int kBytes>
+void StoreFileRow(const Rgba* in, std::size_t count, std::uint8_t* out) {
+    for (std::size_t x = 0; x < count; ++x, out += kBytes) {
+        out[0] = in[x].b;
+        out[1] = in[x].g;
+        out[2] = in[x].r;
+        if constexpr (kBytes == 4) out[3] = in[x].a;
+    }
+}
+
 }  // namespace
 
 const char* Describe(CanvasError error) {
@@ -207,29 +219,10 @@ bool Canvas::SaveAndRelease(const char* path, int depth) {
         const ImageShape shape{width, height, depth, bitmap.xPelsPerMeter, bitmap.yPelsPerMeter};
         const Rgba* from = pixels.data();
         const auto stride = static_cast<std::size_t>(width);
-        const auto rowOf = [from, stride](int y) {
-            return from + static_cast<std::size_t>(y) * stride;
-        };
-        if (depth == 24) {
-            saved = WriteTrueColourFile(path, shape, [rowOf, stride](int y, std::uint8_t* out) {
-                const Rgba* in = rowOf(y);
-                for (std::size_t x = 0; x < stride; ++x, out += 3) {
-                    out[0] = in[x].b;
-                    out[1] = in[x].g;
-                    out[2] = in[x].r;
-                }
-            });
-        } else {
-            saved = WriteTrueColourFile(path, shape, [rowOf, stride](int y, std::uint8_t* out) {
-                const Rgba* in = rowOf(y);
-                for (std::size_t x = 0; x < stride; ++x, out += 4) {
-                    out[0] = in[x].b;
-                    out[1] = in[x].g;
-                    out[2] = in[x].r;
-                    out[3] = in[x].a;
-                }
-            });
-        }
+        const auto store = depth == 24 ? &StoreFileRow<3> : &StoreFileRow<4>;
+        saved = WriteTrueColourFile(path, shape, [from, stride, store](int y, std::uint8_t* out) {
+            store(from + static_cast<std::size_t>(y) * stride, stride, out);
+        });
     } else {
         saved = SaveAtDepth(path, depth);
     }
