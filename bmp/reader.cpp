@@ -53,6 +53,21 @@ ReadResult CheckStrictHeaders(const BitmapFileHeader&, const BitmapInfoHeader& i
     return ReadResult::kOk;
 }
 
+std::optional<ImageSize> PeekStrictSize(std::FILE* stream) {
+    if (stream == nullptr || std::fseek(stream, 0, SEEK_SET) != 0) return std::nullopt;
+    std::array<std::uint8_t, kHeadersSize> headers{};
+    const std::size_t got = std::fread(headers.data(), 1, headers.size(), stream);
+    if (std::fseek(stream, 0, SEEK_SET) != 0 || got < headers.size() ||
+        LoadLittle16(headers.data()) != kBmpSignature) {
+        return std::nullopt;
+    }
+    BitmapFileHeader file;
+    BitmapInfoHeader info;
+    DecodeHeaders(headers, file, info);
+    if (CheckStrictHeaders(file, info) != ReadResult::kOk) return std::nullopt;
+    return ImageSize{info.biWidth, info.biHeight};
+}
+
 ReadResult Bitmap::Read(const char* path) {
     const FileHandle stream = OpenForReading(path);
     if (!stream) return Reset(*this, ReadResult::kCannotOpen);

@@ -1,7 +1,6 @@
 #include <bmpfx/canvas/color.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "bitmap/truncate.h"
 
@@ -46,19 +45,6 @@ void RgbFromDoubles(Rgba& color, double r, double g, double b) {
 void RgbaFromDoubles(Rgba& color, double r, double g, double b, double a) {
     RgbFromDoubles(color, r, g, b);
     color.a = TruncateToByte(a);
-}
-
-int RandomByte() {
-    return std::rand() % 256;
-}
-
-Rgba RandomColor() {
-    Rgba c;
-    c.a = static_cast<std::uint8_t>(RandomByte());
-    c.b = static_cast<std::uint8_t>(RandomByte());
-    c.g = static_cast<std::uint8_t>(RandomByte());
-    c.r = static_cast<std::uint8_t>(RandomByte());
-    return c;
 }
 
 std::uint8_t ScaleChannel(std::uint8_t c, double factor) {

@@ -2,17 +2,51 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
+#include "bmp/stream_io.h"
+#include "bmp/strict_checks.h"
+#include "effects/tone/noise.h"
+
 namespace bmpfx {
+namespace {
+
+[[noreturn]] void ExitUnreadable(const char* path) {
+    std::printf("Error loading image: %s", path != nullptr ? path : "(null)");
+    std::exit(-1);
+}
+
+}  // namespace
 
 Canvas LoadOrExit(const char* path) {
     Bitmap loaded;
-    if (!loaded.ReadFromFile(path)) {
-        std::printf("Error loading image: %s", path != nullptr ? path : "(null)");
-        std::exit(-1);
-    }
+    if (!loaded.ReadFromFile(path)) ExitUnreadable(path);
     return CanvasOrExit(Canvas::FromBitmap(std::move(loaded)));
+}
+
+Canvas LoadWithNoiseOrExit(const char* path, double amount) {
+    const FileHandle stream = OpenForReading(path);
+    const std::optional<ImageSize> size = PeekStrictSize(stream.get());
+    if (!size) {
+        Canvas canvas = LoadOrExit(path);
+        canvas.AddNoise(amount);
+        return canvas;
+    }
+    std::FILE* const file = stream.get();
+    CanvasResult made = MakeWithNoise(
+        size->width, size->height, amount,
+        [](void* context) -> CanvasResult {
+            Bitmap loaded;
+            if (loaded.Read(static_cast<std::FILE*>(context)) != ReadResult::kOk) {
+                return CanvasError::kUnreadable;
+            }
+            return Canvas::FromBitmap(std::move(loaded));
+        },
+        file);
+    // The process ends here, on the calling thread, once the drawing has stopped.
+    if (!made && made.error() == CanvasError::kUnreadable) ExitUnreadable(path);
+    return CanvasOrExit(std::move(made));
 }
 
 Canvas CanvasOrExit(CanvasResult&& result) {

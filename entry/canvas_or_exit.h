@@ -13,6 +13,11 @@ namespace bmpfx {
 // cannot be allocated print "Error allocating image.".
 Canvas LoadOrExit(const char* path);
 
+// LoadOrExit(path) and then AddNoise(amount), with the same failures and the
+// same result. Where the file's headers give its size first, the noise is
+// drawn while the file loads.
+Canvas LoadWithNoiseOrExit(const char* path, double amount);
+
 // The canvas of a result; without one, prints "Error allocating image.".
 Canvas CanvasOrExit(CanvasResult&& result);
 

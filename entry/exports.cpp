@@ -40,8 +40,7 @@ extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output
 
 extern "C" BMPFX_EXPORT int BMPNoise(const char16_t* input, const char16_t* output) {
     const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
-    bmpfx::Canvas canvas = bmpfx::LoadOrExit(CString(inputPath));
-    canvas.AddNoise(1.0);
+    bmpfx::Canvas canvas = bmpfx::LoadWithNoiseOrExit(CString(inputPath), 1.0);
     const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
     canvas.SaveAndRelease(CString(outputPath), 24);
     return BMPFX_RESULT;

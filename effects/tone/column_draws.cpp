@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -10,6 +12,7 @@
 #include <bmpfx/canvas/color.h>
 #include <bmpfx/parallel/threads.h>
 
+#include "bitmap/large_buffer.h"
 #include "parallel/pool_state.h"
 
 namespace bmpfx {
@@ -21,14 +24,39 @@ constexpr int kMaxSlots = 4;
 
 // Strip k of a canvas cut into strips of `columns` columns.
 struct StripPlan {
-    int width;
-    int height;
-    int columns;
+    int width = 0;
+    int height = 0;
+    int columns = 1;
 
     int Count() const { return (width + columns - 1) / columns; }
     int Width(int k) const { return std::min(columns, width - k * columns); }
     std::size_t Pixels(int k) const {
         return static_cast<std::size_t>(Width(k)) * static_cast<std::size_t>(height);
+    }
+};
+
+StripPlan PlanStrips(int width, int height) {
+    const auto h = static_cast<std::size_t>(height);
+    const int columns = static_cast<int>(std::max<std::size_t>(
+        1, std::min<std::size_t>(kStripPixels / h, static_cast<std::size_t>(width))));
+    return StripPlan{width, height, columns};
+}
+
+// Room for the draws of `slots` strips, or nothing when the heap has none.
+// The bytes are not cleared: every draw is written before it is read.
+struct DrawMemory {
+    std::unique_ptr<unsigned char[]> bytes;
+    Rgba* draws = nullptr;
+
+    static DrawMemory Make(std::size_t pixels, bool large) {
+        DrawMemory memory;
+        const std::size_t used = pixels * sizeof(Rgba);
+        const std::size_t capacity = large ? LargeCapacityBytes(used) : used;
+        memory.bytes.reset(new (std::nothrow) unsigned char[capacity]);
+        if (!memory.bytes) return memory;
+        if (large) PrefaultLargeRange(memory.bytes.get(), used, capacity);
+        memory.draws = std::launder(reinterpret_cast<Rgba*>(memory.bytes.get()));
+        return memory;
     }
 };
 
@@ -50,24 +78,39 @@ void Publish(std::atomic<int>& value, int next) {
 // k - slots has been applied from it. When the drawer finds its next slot
 // still held, it applies a drawn strip itself, so the job finishes even if
 // the pool runs its parts one after another on one thread.
+//
+// With a prepare step, the part after the drawer's runs it first, and no
+// strip is applied until it has succeeded; the drawer meanwhile fills every
+// slot and then waits. If it fails, every slot is let go so the drawer wakes
+// and stops.
 struct Pipeline {
+    enum : int { kPending = 0, kReady = 1, kFailed = 2 };
+
     StripPlan plan;
     int slots;
     Rgba* memory;
     std::size_t slotPixels;
     StripTask task;
     void* context;
-    std::atomic<int> drawn{0};                        // strips drawn so far
-    std::atomic<int> claimed{0};                      // strips taken for applying
-    std::array<std::atomic<int>, kMaxSlots> owner{};  // the strip each slot awaits
+    PrepareTask prepare = nullptr;
+    void* prepareContext = nullptr;
+    std::unique_ptr<std::atomic<int>[]> owner {};  // the strip each slot awaits
+    std::atomic<int> state{kReady};
+    std::atomic<int> drawn{0};    // strips drawn so far
+    std::atomic<int> claimed{0};  // strips taken for applying
 
     Rgba* Slot(int k) const { return memory + static_cast<std::size_t>(k % slots) * slotPixels; }
+    std::atomic<int>& Owner(int k) { return owner[static_cast<std::size_t>(k % slots)]; }
+    bool Ready() const { return state.load(std::memory_order_acquire) == kReady; }
+    bool Failed() const { return state.load(std::memory_order_acquire) == kFailed; }
+
     void ApplyStrip(int k) {
         task(context, ColumnStrip{k * plan.columns, plan.Width(k), 0, plan.height, Slot(k)});
-        Publish(owner[static_cast<std::size_t>(k % slots)], k + slots);
+        Publish(Owner(k), k + slots);
     }
     // Applies a strip drawn and not yet taken, if there is one.
     bool ApplyOneDrawn() {
+        if (!Ready()) return false;
         const int ready = drawn.load(std::memory_order_acquire);
         int k = claimed.load(std::memory_order_relaxed);
         while (k < ready) {
@@ -80,23 +123,48 @@ struct Pipeline {
     }
     void Draw() {
         for (int k = 0; k < plan.Count(); ++k) {
-            const std::atomic<int>& slot = owner[static_cast<std::size_t>(k % slots)];
+            const std::atomic<int>& slot = Owner(k);
             while (slot.load(std::memory_order_acquire) < k) {
                 if (!ApplyOneDrawn()) WaitUntil(slot, k);
             }
+            if (Failed()) return;
             DrawColors(Slot(k), plan.Pixels(k));
             Publish(drawn, k + 1);
         }
         while (ApplyOneDrawn()) {
         }
     }
+    void Prepare() {
+        const bool ok = prepare(prepareContext);
+        state.store(ok ? kReady : kFailed, std::memory_order_release);
+        state.notify_all();
+        if (!ok) {
+            for (int s = 0; s < slots; ++s)
+                Publish(owner[static_cast<std::size_t>(s)], INT_MAX);
+        }
+    }
     void Apply() {
+        for (int seen = state.load(std::memory_order_acquire); seen == kPending;
+             seen = state.load(std::memory_order_acquire)) {
+            state.wait(seen, std::memory_order_acquire);
+        }
+        if (Failed()) return;
         for (;;) {
             const int k = claimed.fetch_add(1, std::memory_order_relaxed);
             if (k >= plan.Count()) return;
             WaitUntil(drawn, k + 1);
             ApplyStrip(k);
         }
+    }
+    // Part 0 draws; the next part prepares, if there is anything to prepare;
+    // every part but the first applies.
+    void RunPart(std::int64_t part) {
+        if (part == 0) {
+            Draw();
+            return;
+        }
+        if (part == 1 && prepare != nullptr) Prepare();
+        Apply();
     }
 };
 
@@ -119,6 +187,24 @@ void RunInSegments(int width, int height, StripTask task, void* context) {
     }
 }
 
+// Runs the pipeline over the pool; false, with nothing run, when the pool is
+// busy or has a single thread.
+bool RunPipeline(Pipeline& pipeline, const std::shared_ptr<ThreadPool>& pool) {
+    if (!pool || pool->Size() == 1) return false;
+    pipeline.owner.reset(new (std::nothrow)
+                             std::atomic<int>[static_cast<std::size_t>(pipeline.slots)]);
+    if (!pipeline.owner) return false;
+    for (int s = 0; s < pipeline.slots; ++s)
+        pipeline.owner[static_cast<std::size_t>(s)].store(s, std::memory_order_relaxed);
+    return pool->TryRun(
+        pool->Size(), 1,
+        [](void* job, std::int64_t begin, std::int64_t end) {
+            for (std::int64_t part = begin; part < end; ++part)
+                static_cast<Pipeline*>(job)->RunPart(part);
+        },
+        &pipeline);
+}
+
 }  // namespace
 
 void DrawColors(Rgba* out, std::size_t count) {
@@ -128,47 +214,52 @@ void DrawColors(Rgba* out, std::size_t count) {
 
 void RunColumnStrips(int width, int height, StripTask task, void* context) {
     if (width < 1 || height < 1) return;
-    const auto h = static_cast<std::size_t>(height);
-    const int columns = static_cast<int>(std::max<std::size_t>(
-        1, std::min<std::size_t>(kStripPixels / h, static_cast<std::size_t>(width))));
-    const StripPlan plan{width, height, columns};
-    const std::size_t slotPixels = static_cast<std::size_t>(columns) * h;
+    const StripPlan plan = PlanStrips(width, height);
+    const std::size_t slotPixels = static_cast<std::size_t>(plan.columns) * plan.height;
 
     const int threads = ThreadCount();
     int slots = threads > 1 ? std::min(plan.Count(), kMaxSlots) : 1;
-    std::unique_ptr<Rgba[]> memory;
+    DrawMemory memory;
     if (slots > 1) {
-        memory.reset(new (std::nothrow) Rgba[static_cast<std::size_t>(slots) * slotPixels]);
-        if (!memory) slots = 1;
+        memory = DrawMemory::Make(static_cast<std::size_t>(slots) * slotPixels, false);
+        if (!memory.draws) slots = 1;
     }
-    if (slots == 1) memory.reset(new (std::nothrow) Rgba[slotPixels]);
-    if (!memory) {
+    if (slots == 1) memory = DrawMemory::Make(slotPixels, false);
+    if (!memory.draws) {
         RunInSegments(width, height, task, context);
         return;
     }
-    const std::shared_ptr<ThreadPool> pool = slots > 1 ? AcquirePool(threads) : nullptr;
-    if (!pool || pool->Size() == 1) {
-        RunInOrder(plan, memory.get(), task, context);
-        return;
+    if (slots > 1) {
+        Pipeline pipeline{plan, slots, memory.draws, slotPixels, task, context};
+        if (RunPipeline(pipeline, AcquirePool(threads))) return;
     }
-    Pipeline pipeline{plan, slots, memory.get(), slotPixels, task, context};
-    for (int s = 0; s < slots; ++s)
-        pipeline.owner[static_cast<std::size_t>(s)].store(s, std::memory_order_relaxed);
-    // Part 0 draws; the other parts apply.
-    const bool ran = pool->TryRun(
-        pool->Size(), 1,
-        [](void* job, std::int64_t begin, std::int64_t end) {
-            auto* pipeline = static_cast<Pipeline*>(job);
-            for (std::int64_t part = begin; part < end; ++part) {
-                if (part == 0) {
-                    pipeline->Draw();
-                } else {
-                    pipeline->Apply();
-                }
-            }
-        },
-        &pipeline);
-    if (!ran) RunInOrder(plan, memory.get(), task, context);
+    RunInOrder(plan, memory.draws, task, context);
+}
+
+bool RunColumnStripsAhead(int width, int height, std::size_t aheadBytes, PrepareTask prepare,
+                          void* prepareContext, StripTask task, void* context) {
+    const int threads = ThreadCount();
+    const StripPlan plan = width >= 1 && height >= 1 ? PlanStrips(width, height) : StripPlan{};
+    // An image of a single strip has nothing to draw ahead of.
+    if (threads > 1 && plan.Count() > 1) {
+        const std::size_t slotPixels = static_cast<std::size_t>(plan.columns) * plan.height;
+        const int slots = static_cast<int>(std::clamp<std::size_t>(
+            aheadBytes / (slotPixels * sizeof(Rgba)), 2, static_cast<std::size_t>(plan.Count())));
+        const std::shared_ptr<ThreadPool> pool = AcquirePool(threads);
+        const DrawMemory memory =
+            pool ? DrawMemory::Make(static_cast<std::size_t>(slots) * slotPixels, true)
+                 : DrawMemory{};
+        if (memory.draws) {
+            Pipeline pipeline{plan, slots, memory.draws, slotPixels, task, context};
+            pipeline.prepare = prepare;
+            pipeline.prepareContext = prepareContext;
+            pipeline.state.store(Pipeline::kPending, std::memory_order_relaxed);
+            if (RunPipeline(pipeline, pool)) return !pipeline.Failed();
+        }
+    }
+    if (!prepare(prepareContext)) return false;
+    RunColumnStrips(width, height, task, context);
+    return true;
 }
 
 }  // namespace bmpfx

@@ -11,6 +11,14 @@
 
 namespace bmpfx {
 
+// A strip holds about this many pixels: small enough to stay in the cache.
+inline constexpr std::size_t kStripPixels = std::size_t{1} << 16;
+// Drawing ahead while the image is still being made ready: room for the draws
+// of about a tenth of a second.
+inline constexpr std::size_t kAheadBytes = std::size_t{16} << 20;
+// The segment of a column drawn at a time when the heap has no room for a strip.
+inline constexpr int kSegmentPixels = 1024;
+
 // The draws of rows [firstRow, firstRow + rows) of columns
 // [first, first + columns). A strip of several columns holds every row of
 // them; only a single column is ever cut into row segments.
@@ -30,9 +38,15 @@ struct ColumnStrip {
 
 // Applies one strip's draws.
 using StripTask = void (*)(void* context, const ColumnStrip& strip);
+// Makes ready what the strips are applied to; false when it cannot.
+using PrepareTask = bool (*)(void* context);
 
 // See ForEachColumnStrip.
 void RunColumnStrips(int width, int height, StripTask task, void* context);
+// See ForEachColumnStripAhead; the draws made ahead take at most about
+// aheadBytes, but always two strips.
+bool RunColumnStripsAhead(int width, int height, std::size_t aheadBytes, PrepareTask prepare,
+                          void* prepareContext, StripTask task, void* context);
 
 // Calls apply(strip) for strips that together cover the canvas's columns once;
 // each strip's draws, four rand() calls a pixel as RandomColor makes them, are
@@ -51,12 +65,29 @@ void ForEachColumnStrip(const Canvas& canvas, Apply&& apply) {
         const_cast<void*>(static_cast<const void*>(&apply)));
 }
 
+// As ForEachColumnStrip for a width x height image that prepare() must first
+// make ready (load it, say): the draws begin at once, on one thread, while
+// prepare runs on another, and no strip is applied before it returns true.
+// The draws made ahead are held in working memory of a few megabytes. When
+// prepare returns false the draws stop wherever they are, nothing is applied
+// and the result is false: the generator has then advanced by a number of
+// draws that is not fixed. Without a second thread, prepare runs first and
+// the strips are drawn after it, as ForEachColumnStrip draws them.
+template <typename Prepare, typename Apply>
+bool ForEachColumnStripAhead(int width, int height, Prepare&& prepare, Apply&& apply) {
+    using PrepareCallable = std::remove_reference_t<Prepare>;
+    using ApplyCallable = std::remove_reference_t<Apply>;
+    return RunColumnStripsAhead(
+        width, height, kAheadBytes,
+        [](void* context) { return (*static_cast<PrepareCallable*>(context))(); },
+        const_cast<void*>(static_cast<const void*>(&prepare)),
+        [](void* context, const ColumnStrip& strip) {
+            (*static_cast<ApplyCallable*>(context))(strip);
+        },
+        const_cast<void*>(static_cast<const void*>(&apply)));
+}
+
 // Draws RandomColor() for `count` pixels into `out`, in order.
 void DrawColors(Rgba* out, std::size_t count);
-
-// A strip holds about this many pixels: small enough to stay in the cache.
-inline constexpr std::size_t kStripPixels = std::size_t{1} << 16;
-// The segment of a column drawn at a time when the heap has no room for a strip.
-inline constexpr int kSegmentPixels = 1024;
 
 }  // namespace bmpfx

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -216,6 +217,26 @@ TEST_F(CliTest, NoiseIsTheSameFromRunToRun) {
     ASSERT_EQ(RunBmpfx({"noise", input, second}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
     EXPECT_NE(ReadFileBytes(first), ReadFileBytes(input));
+}
+
+// Large enough for several strips of columns, whose noise is drawn while
+// the file loads.
+TEST_F(CliTest, NoiseIsTheToolkitsForEveryThreadCount) {
+    const std::string large = dir.File("large.bmp");
+    ASSERT_TRUE(VariedCanvas(700, 200).SaveAndRelease(large.c_str(), 24));
+    // A fresh process's generator starts as if seeded with 1.
+    std::srand(1);
+    Canvas expected = *Canvas::Load(large.c_str());
+    expected.AddNoise(1.0);
+    const std::string want = dir.File("want.bmp");
+    ASSERT_TRUE(expected.SaveAndRelease(want.c_str(), 24));
+    for (const std::string threads : {"1", "2", "7"}) {
+        const std::string out = dir.File("threads" + threads + ".bmp");
+        const ProgramResult run = RunProgram(
+            {"/usr/bin/env", "BMPFX_THREADS=" + threads, BMPFX_CLI_PATH, "noise", large, out});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(want)) << threads << " threads";
+    }
 }
 
 TEST_F(CliTest, ConvertKeepsOrChangesTheDepth) {

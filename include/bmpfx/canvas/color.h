@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include <bmpfx/canvas/rgba.h>
 
@@ -17,9 +18,19 @@ void RgbFromDoubles(Rgba& color, double r, double g, double b);
 void RgbaFromDoubles(Rgba& color, double r, double g, double b, double a);
 
 // One draw of the C library's rand(), reduced modulo 256. Never seeded here.
-int RandomByte();
+// Inline, as the noise effects make four draws a pixel.
+inline int RandomByte() {
+    return std::rand() % 256;
+}
 // Four draws: the first becomes alpha, then blue, green and red.
-Rgba RandomColor();
+inline Rgba RandomColor() {
+    Rgba c;
+    c.a = static_cast<std::uint8_t>(RandomByte());
+    c.b = static_cast<std::uint8_t>(RandomByte());
+    c.g = static_cast<std::uint8_t>(RandomByte());
+    c.r = static_cast<std::uint8_t>(RandomByte());
+    return c;
+}
 
 // floor(c * factor + 0.5), clamped to 0..255.
 std::uint8_t ScaleChannel(std::uint8_t c, double factor);
