@@ -20,10 +20,13 @@
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
 #include "bmp/true_colour_writer.h"
-#include "parallel/for_each_range.h"
+#include "parallel/in_order.h"
 
 namespace bmpfx {
 namespace {
+
+// Bands held at once: encoded ahead of the one being written.
+constexpr int kWriteSlots = 4;
 
 struct FileLayout {
     std::uint32_t rowBytes;
@@ -87,48 +90,68 @@ std::array<std::uint8_t, kHeadersSize> StoredHeaders(const ImageShape& shape,
     return EncodeHeaders(file, info);
 }
 
-// Writes the pixel rows, bottom-up: they are encoded a band at a time into one
-// buffer and written with one call per band, as a call per row costs more than
-// encoding it. encode(y, row) fills stored row `row` from grid row y and
-// returns false when it cannot; with `parallel` the rows of a band are
-// encoded side by side and encode must not fail.
+bool AssignZeroed(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    try {
+        buffer.assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+// Writes the pixel rows, bottom-up: they are encoded a band at a time and
+// written with one call per band, as a call per row costs more than encoding
+// it. encode(y, row) fills stored row `row` from grid row y and returns false
+// when it cannot. With `parallel`, encode must not fail: bands are encoded on
+// the toolkit's threads while the ones before them are written.
 template <typename Encode>
 bool WriteRowBands(std::FILE* stream, const ImageShape& shape, std::size_t rowBytes, bool parallel,
                    Encode&& encode) {
     const int height = shape.height;
     const int bandRows =
         static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, height));
-    std::vector<std::uint8_t> band;
-    try {
-        // Zeroed once: encoders write only pixel bytes, so padding stays 0.
-        band.assign(rowBytes * static_cast<std::size_t>(bandRows), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
+    const int bands = (height + bandRows - 1) / bandRows;
+    const std::size_t bandBytes = rowBytes * static_cast<std::size_t>(bandRows);
+    int slots = parallel ? std::min(bands, kWriteSlots) : 1;
+    // Zeroed once: encoders write only pixel bytes, so padding stays 0.
+    std::vector<std::uint8_t> buffers;
+    if (!AssignZeroed(buffers, bandBytes * static_cast<std::size_t>(slots))) {
+        slots = 1;
+        if (!AssignZeroed(buffers, bandBytes)) return false;
     }
-    // Stored row i of a band holds grid row `top - i`: the file runs bottom-up.
-    for (int top = height - 1; top >= 0; top -= bandRows) {
-        const int count = std::min(bandRows, top + 1);
-        const auto storedRow = [&](int i) {
-            return std::span<std::uint8_t>(band.data() + static_cast<std::size_t>(i) * rowBytes,
-                                           rowBytes);
-        };
-        bool encoded = true;
-        if (parallel) {
-            ForEachRowRange(count, shape.width, [&](int begin, int end) {
-                for (int i = begin; i < end; ++i)
-                    encode(top - i, storedRow(i));
-            });
-        } else {
-            for (int i = 0; i < count && encoded; ++i)
-                encoded = encode(top - i, storedRow(i));
+    // Band b holds the stored rows from b * bandRows on; stored row i is grid
+    // row height - 1 - i, as the file runs bottom-up.
+    const auto rowsOf = [&](int band) { return std::min(bandRows, height - band * bandRows); };
+    const auto storedRow = [&](int slot, int i) {
+        return std::span<std::uint8_t>(buffers.data() + static_cast<std::size_t>(slot) * bandBytes +
+                                           static_cast<std::size_t>(i) * rowBytes,
+                                       rowBytes);
+    };
+    if (!parallel) {
+        for (int band = 0; band < bands; ++band) {
+            const int top = height - 1 - band * bandRows;
+            for (int i = 0; i < rowsOf(band); ++i) {
+                if (!encode(top - i, storedRow(0, i))) return false;
+            }
+            if (!WriteBytes(buffers.data(), rowBytes * static_cast<std::size_t>(rowsOf(band)),
+                            stream))
+                return false;
         }
-        if (!encoded ||
-            !WriteBytes(band.data(), rowBytes * static_cast<std::size_t>(count), stream))
-            return false;
+        return true;
     }
-    return true;
+    return MakeAndUseInOrder(
+        bands, slots,
+        [&](int band, int slot) {
+            const int top = height - 1 - band * bandRows;
+            for (int i = 0; i < rowsOf(band); ++i)
+                encode(top - i, storedRow(slot, i));
+        },
+        [&](int band, int slot) {
+            return WriteBytes(storedRow(slot, 0).data(),
+                              rowBytes * static_cast<std::size_t>(rowsOf(band)), stream);
+        });
 }
 
 // Opens the file, has `write` fill it, and closes it; false when any step fails.

@@ -13,6 +13,7 @@
 
 #include "bitmap/large_buffer.h"
 #include "bmp/true_colour_writer.h"
+#include "canvas/file_rows.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 
@@ -24,18 +25,6 @@ Rgba ToRgba(BgraPixel p) {
 }
 BgraPixel ToBgra(Rgba p) {
     return BgraPixel{p.b, p.g, p.r, p.a};
-}
-
-// Stores `count` pixels as a file row stores them: blue, green, red and, at
-// four bytes a pixel, alpha.
-template <int kBytes>
-void StoreFileRow(const Rgba* in, std::size_t count, std::uint8_t* out) {
-    for (std::size_t x = 0; x < count; ++x, out += kBytes) {
-        out[0] = in[x].b;
-        out[1] = in[x].g;
-        out[2] = in[x].r;
-        if constexpr (kBytes == 4) out[3] = in[x].a;
-    }
 }
 
 }  // namespace

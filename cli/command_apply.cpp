@@ -37,18 +37,16 @@ int RunApply(const Arguments& args) {
                      Describe(loaded.error()));
         return kExitFileError;
     }
-    Canvas& canvas = *loaded;
-    for (const Step& step : *steps) {
-        if (const auto failure = step.run(canvas)) {
-            if (failure->exitCode == kExitUsage) return UsageError("apply", failure->message);
-            std::fprintf(stderr, "bmpfx: %s: %s\n", in == "-" ? "standard input" : in.c_str(),
-                         failure->message.c_str());
-            return failure->exitCode;
-        }
+    SaveResult save;
+    if (const auto failure = RunSteps(*steps, *loaded, save)) {
+        if (failure->exitCode == kExitUsage) return UsageError("apply", failure->message);
+        std::fprintf(stderr, "bmpfx: %s: %s\n", in == "-" ? "standard input" : in.c_str(),
+                     failure->message.c_str());
+        return failure->exitCode;
     }
     const int saveDepth = depth.value_or(24);
-    if (const auto failure = WriteOutputFile(
-            out, [&](const char* path) { return canvas.SaveAndRelease(path, saveDepth); })) {
+    if (const auto failure =
+            WriteOutputFile(out, [&](const char* path) { return save(path, saveDepth); })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

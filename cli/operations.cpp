@@ -11,6 +11,7 @@
 #include "cli/input_file.h"
 #include "cli/nearest_name.h"
 #include "cli/numbers.h"
+#include "effects/geometric/planned_turn.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -19,6 +20,9 @@ using Run = std::function<std::optional<StepFailure>(Canvas&)>;
 
 // Builds the run of one operation from its argument, or sets the problem.
 using Maker = Run (*)(std::string_view argument, const ChainOptions&, std::string& problem);
+using RunLast = std::function<std::optional<StepFailure>(Canvas&, SaveResult&)>;
+// Builds Step::runLast from an argument the operation's Maker took.
+using LastMaker = RunLast (*)(std::string_view argument);
 
 enum Family { kGeometric, kTone, kQuantize, kFilter };
 
@@ -28,6 +32,7 @@ struct OperationInfo {
     std::string_view help;
     Maker make;
     Family family;
+    LastMaker makeLast = nullptr;
 };
 
 Run Fail(std::string& problem, std::string text) {
@@ -199,14 +204,34 @@ Run MakeResize(std::string_view argument, const ChainOptions&, std::string& prob
     };
 }
 
+std::optional<StepFailure> CheckTurnSize(const Canvas& c) {
+    if (TooLarge(c.RotatedBound())) {
+        return StepFailure{kExitFileError, "rotate: the image is too large to turn"};
+    }
+    return std::nullopt;
+}
+
 Run MakeRotate(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto degrees = ParseDouble(argument);
     if (!degrees) return Fail(problem, "not an angle: " + std::string(argument));
     return [d = *degrees](Canvas& c) -> std::optional<StepFailure> {
-        if (TooLarge(c.RotatedBound())) {
-            return StepFailure{kExitFileError, "rotate: the image is too large to turn"};
-        }
+        if (auto failure = CheckTurnSize(c)) return failure;
         return Rebuild(c, "rotate", [&] { return c.Rotate(d); });
+    };
+}
+
+// Last in a chain, a turn is planned and then sampled as it is written, never
+// held whole.
+RunLast MakeRotateIntoFile(std::string_view argument) {
+    return [d = *ParseDouble(argument)](Canvas& c, SaveResult& save) -> std::optional<StepFailure> {
+        if (auto failure = CheckTurnSize(c)) return failure;
+        c.bitmap = Bitmap();
+        auto plan = PlannedTurn::Plan(c, d);
+        if (!plan) return Replace(c, c.Rotate(d), "rotate");
+        if (const auto error = plan->Error()) return Replace(c, *error, "rotate");
+        save = [plan = std::make_shared<PlannedTurn>(std::move(*plan))](
+                   const char* path, int depth) { return plan->Save(path, depth); };
+        return std::nullopt;
     };
 }
 
@@ -312,7 +337,8 @@ constexpr std::array<OperationInfo, 21> kOperations{{
     {"resize", "SX,SY", "scale by SX horizontally and SY vertically", MakeResize, kGeometric},
     {"rescale", "MODE,N", "as the rescale command: bilinear, MODE P, W, H\nor F, N of 1 or more",
      MakeRescale, kGeometric},
-    {"rotate", "DEG", "turn by DEG degrees (counter-clockwise) and trim", MakeRotate, kGeometric},
+    {"rotate", "DEG", "turn by DEG degrees (counter-clockwise) and trim", MakeRotate, kGeometric,
+     MakeRotateIntoFile},
     {"trim", "",
      "cut away opaque white borders; a 24-bit file has\n"
      "alpha 0, so its white is not opaque and trim keeps it",
@@ -384,7 +410,9 @@ std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& op
             problem = std::string(word) + ": " + problem;
             return std::nullopt;
         }
-        return Step{std::string(word), std::move(run)};
+        const std::string_view argument = hasArgument ? word.substr(equals + 1) : "";
+        return Step{std::string(word), std::move(run),
+                    op.makeLast != nullptr ? op.makeLast(argument) : nullptr};
     }
     problem = UnknownOperation(name);
     return std::nullopt;
@@ -400,6 +428,18 @@ std::optional<std::vector<Step>> ParseOperations(std::span<const std::string> wo
         steps.push_back(std::move(*step));
     }
     return steps;
+}
+
+std::optional<StepFailure> RunSteps(std::span<const Step> steps, Canvas& canvas, SaveResult& save) {
+    save = [&canvas](const char* path, int depth) { return canvas.SaveAndRelease(path, depth); };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const bool last = i + 1 == steps.size();
+        if (auto failure = last && step.runLast ? step.runLast(canvas, save) : step.run(canvas)) {
+            return failure;
+        }
+    }
+    return std::nullopt;
 }
 
 void PrintOperationHelp() {

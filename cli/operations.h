@@ -18,11 +18,23 @@ struct StepFailure {
     std::string message;
 };
 
+// Writes the result of a chain to `path` at `depth`; false when it cannot.
+using SaveResult = std::function<bool(const char* path, int depth)>;
+
 // One parsed operation, ready to run on a canvas.
 struct Step {
     std::string word;
     std::function<std::optional<StepFailure>(Canvas&)> run;
+    // For an operation that, last in a chain, can leave its result unmade
+    // until it is written: runs it so and sets `save` to what writes it. The
+    // canvas it was given must stay as it is until then.
+    std::function<std::optional<StepFailure>(Canvas&, SaveResult& save)> runLast;
 };
+
+// Runs the steps over the canvas in order, up to the first failure. On
+// success `save` writes the result: SaveAndRelease of the canvas, unless the
+// last step left its result unmade.
+std::optional<StepFailure> RunSteps(std::span<const Step> steps, Canvas& canvas, SaveResult& save);
 
 // What the command line says about every operation of a chain.
 struct ChainOptions {

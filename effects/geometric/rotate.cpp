@@ -1,8 +1,10 @@
 // Canvas::Rotate: turns a canvas about its top-left pixel and trims the result.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,7 +12,10 @@
 #include <bmpfx/canvas/canvas.h>
 
 #include "bitmap/truncate.h"
+#include "bmp/true_colour_writer.h"
+#include "canvas/file_rows.h"
 #include "canvas/out_of_memory.h"
+#include "effects/geometric/planned_turn.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -53,6 +58,8 @@ OffsetBox ReachableOffsets(int width, int height, double c, double s, int radius
     const auto high = [r](double v) { return static_cast<int>(std::min(r, std::ceil(v) + 2.0)); };
     return OffsetBox{low(iMin), high(iMax), low(tMin), high(tMax)};
 }
+
+}  // namespace
 
 // The turn of a canvas: the sample at each offset of a box, computed from the
 // offsets directly, never accumulated from its neighbour, so every pixel sees
@@ -158,6 +165,8 @@ class TurnSampler {
     std::vector<double> columnSin_;
 };
 
+namespace {
+
 struct Turn {
     double c;
     double s;
@@ -176,11 +185,10 @@ bool WhiteOutside(const Canvas& canvas) {
            canvas.sampleMode == Gaussian;
 }
 
-// The trimmed turn where the sampling mode gives white outside the source:
-// only the box the trim keeps is sampled, found from the ends of each row's
-// content, and no pixel outside it is computed. kNoContent when no sample is
-// other than opaque white.
-CanvasResult TrimmedTurn(const Canvas& source, const Turn& turn) {
+// The box of offsets the trim keeps where the sampling mode gives white
+// outside the source, found from the ends of each row's content; no pixel
+// outside it is computed. Nothing when no sample is other than opaque white.
+std::optional<OffsetBox> TrimmedBox(const Canvas& source, const Turn& turn) {
     const OffsetBox reach =
         ReachableOffsets(source.width, source.height, turn.c, turn.s, turn.radius);
     const TurnSampler reachable(source, turn.c, turn.s, reach);
@@ -203,19 +211,8 @@ CanvasResult TrimmedTurn(const Canvas& source, const Turn& turn) {
         left = std::min(left, first);
         right = std::max(right, last);
     }
-    if (bottom < 0) return CanvasError::kNoContent;
-
-    const OffsetBox kept{reach.left + left, reach.left + right, reach.top + top,
-                         reach.top + bottom};
-    const TurnSampler sampler(source, turn.c, turn.s, kept);
-    CanvasResult result = Canvas::Create(right - left + 1, bottom - top + 1);
-    if (!result) return result;
-    Canvas& out = *result;
-    ForEachRowRange(out.height, out.width, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row)
-            sampler.Row(row, 0, out.width, &out.At(0, row));
-    });
-    return result;
+    if (bottom < 0) return std::nullopt;
+    return OffsetBox{reach.left + left, reach.left + right, reach.top + top, reach.top + bottom};
 }
 
 }  // namespace
@@ -225,13 +222,74 @@ CanvasResult TrimmedTurn(const Canvas& source, const Turn& turn) {
 // opaque white. A result of nothing but background has no content to keep.
 CanvasResult Canvas::Rotate(double degrees) const {
     return BuildOrOutOfMemory([&]() -> CanvasResult {
-        const Turn turn = TurnOf(*this, degrees);
-        if (!WhiteOutside(*this) || !std::isfinite(turn.c) || !std::isfinite(turn.s)) {
-            const CanvasResult square = RotateUntrimmed(degrees);
-            if (!square) return square.error();
-            return square->Trim();
+        const std::optional<PlannedTurn> plan = PlannedTurn::Plan(*this, degrees);
+        if (plan) return plan->Build();
+        const CanvasResult square = RotateUntrimmed(degrees);
+        if (!square) return square.error();
+        return square->Trim();
+    });
+}
+
+std::optional<PlannedTurn> PlannedTurn::Plan(const Canvas& source, double degrees) {
+    const Turn turn = TurnOf(source, degrees);
+    if (!WhiteOutside(source) || !std::isfinite(turn.c) || !std::isfinite(turn.s)) {
+        return std::nullopt;
+    }
+    PlannedTurn plan;
+    try {
+        const std::optional<OffsetBox> kept = TrimmedBox(source, turn);
+        if (!kept) {
+            plan.error_ = CanvasError::kNoContent;
+            return plan;
         }
-        return TrimmedTurn(*this, turn);
+        plan.sampler_ = std::make_unique<TurnSampler>(source, turn.c, turn.s, *kept);
+        plan.width_ = kept->right - kept->left + 1;
+        plan.height_ = kept->bottom - kept->top + 1;
+    } catch (const std::exception&) {
+        plan.error_ = CanvasError::kOutOfMemory;
+    }
+    return plan;
+}
+
+PlannedTurn::PlannedTurn(PlannedTurn&&) noexcept = default;
+PlannedTurn& PlannedTurn::operator=(PlannedTurn&&) noexcept = default;
+PlannedTurn::~PlannedTurn() = default;
+
+void PlannedTurn::Row(int y, int begin, int end, Rgba* out) const {
+    sampler_->Row(y, begin, end, out);
+}
+
+CanvasResult PlannedTurn::Build() const {
+    if (error_) return *error_;
+    CanvasResult result = Canvas::Create(width_, height_);
+    if (!result) return result;
+    Canvas& out = *result;
+    ForEachRowRange(out.height, out.width, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            Row(row, 0, out.width, &out.At(0, row));
+    });
+    return result;
+}
+
+bool PlannedTurn::Save(const char* path, int depth) const {
+    if (error_) return false;
+    if (depth != 24 && depth != 32) {
+        CanvasResult built = BuildOrOutOfMemory([this] { return Build(); });
+        return built && built->SaveAndRelease(path, depth);
+    }
+    // A built result is a blank canvas, whose resolution is left unset.
+    const ImageShape shape{width_, height_, depth, 0, 0};
+    const auto store = depth == 24 ? &StoreFileRow<3> : &StoreFileRow<4>;
+    const std::size_t bytes = depth == 24 ? 3 : 4;
+    return WriteTrueColourFile(path, shape, [this, store, bytes](int y, std::uint8_t* out) {
+        // A row is sampled a stretch at a time into the stack, then stored.
+        std::array<Rgba, 512> stretch;
+        for (int x = 0; x < width_; x += static_cast<int>(stretch.size())) {
+            const int end = std::min(width_, x + static_cast<int>(stretch.size()));
+            Row(y, x, end, stretch.data());
+            store(stretch.data(), static_cast<std::size_t>(end - x),
+                  out + static_cast<std::size_t>(x) * bytes);
+        }
     });
 }
 

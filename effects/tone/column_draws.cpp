@@ -14,6 +14,7 @@
 
 #include "bitmap/large_buffer.h"
 #include "parallel/pool_state.h"
+#include "parallel/progress.h"
 
 namespace bmpfx {
 namespace {
@@ -59,19 +60,6 @@ struct DrawMemory {
         return memory;
     }
 };
-
-// Waits until `value`, which only grows, reaches `wanted`.
-void WaitUntil(const std::atomic<int>& value, int wanted) {
-    for (int seen = value.load(std::memory_order_acquire); seen < wanted;
-         seen = value.load(std::memory_order_acquire)) {
-        value.wait(seen, std::memory_order_acquire);
-    }
-}
-
-void Publish(std::atomic<int>& value, int next) {
-    value.store(next, std::memory_order_release);
-    value.notify_all();
-}
 
 // One thread draws strip after strip, without handing the turn on, while the
 // others apply the strips drawn. Strip k takes slot k mod slots once strip
