@@ -45,8 +45,8 @@ int RunApply(const Arguments& args) {
         return failure->exitCode;
     }
     const int saveDepth = depth.value_or(24);
-    if (const auto failure =
-            WriteOutputFile(out, [&](const char* path) { return save(path, saveDepth); })) {
+    if (const auto failure = WriteOutputFile(
+            out, args.Has("--sync"), [&](const char* path) { return save(path, saveDepth); })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

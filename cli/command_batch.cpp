@@ -272,6 +272,7 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     plan.command = {program, "apply"};
     if (depth) plan.command.insert(plan.command.end(), {"--depth", std::to_string(*depth)});
     if (args.Has("--allow-truncated")) plan.command.push_back("--allow-truncated");
+    if (args.Has("--sync")) plan.command.push_back("--sync");
     plan.command.push_back("--");
     return std::nullopt;
 }

@@ -23,8 +23,8 @@ int RunConvert(const Arguments& args) {
     if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
         return ReadError(in, *reason);
     if (depth) bitmap.SetBitDepth(*depth);
-    if (const auto failure =
-            WriteOutputFile(out, [&](const char* path) { return bitmap.WriteToFile(path); })) {
+    if (const auto failure = WriteOutputFile(
+            out, args.Has("--sync"), [&](const char* path) { return bitmap.WriteToFile(path); })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

@@ -32,7 +32,7 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
     const auto wideIn = ToUtf16(in);
     if (!wideIn) return UsageError(command, "IN is not valid text in the current locale");
 
-    const auto failure = WriteOutputFile(out, [&](const char* path) {
+    const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
         const auto wideOut = ToUtf16(path);
         if (!wideOut) return false;
         callExport(wideIn->c_str(), wideOut->c_str(), mode);

@@ -72,8 +72,9 @@ int RunPaste(const Arguments& args) {
     } else {
         CopyPixelRange(source, box[0], box[1], box[2], box[3], destination, *x, *y);
     }
-    if (const auto failure =
-            WriteOutputFile(out, [&](const char* path) { return destination.WriteToFile(path); })) {
+    if (const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
+            return destination.WriteToFile(path);
+        })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

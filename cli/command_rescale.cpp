@@ -33,8 +33,8 @@ int RunRescale(const Arguments& args) {
         return UsageError("rescale", "the rescaled image would be too large");
     }
     if (!Rescale(bitmap, *mode, *n)) return ReadError(in, "not enough memory to rescale the image");
-    if (const auto failure =
-            WriteOutputFile(out, [&](const char* path) { return bitmap.WriteToFile(path); })) {
+    if (const auto failure = WriteOutputFile(
+            out, args.Has("--sync"), [&](const char* path) { return bitmap.WriteToFile(path); })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

@@ -13,62 +13,63 @@ namespace bmpfx::cli {
 namespace {
 
 constexpr std::array<std::string_view, 1> kDepth{"--depth"};
-constexpr std::array<std::string_view, 1> kAllowTruncated{"--allow-truncated"};
+constexpr std::array<std::string_view, 1> kSync{"--sync"};
+constexpr std::array<std::string_view, 2> kReadAndSync{"--allow-truncated", "--sync"};
 constexpr std::array<std::string_view, 2> kPasteValues{"--transparent", "--from"};
 constexpr std::array<std::string_view, 1> kJson{"--json"};
 constexpr std::array<std::string_view, 4> kBatchValues{"--depth", "-j", "--out-dir",
                                                        "--files-from"};
-constexpr std::array<std::string_view, 4> kBatchFlags{"--allow-truncated", "--skip-existing",
-                                                      "--progress", "--quiet"};
+constexpr std::array<std::string_view, 5> kBatchFlags{"--allow-truncated", "--skip-existing",
+                                                      "--progress", "--quiet", "--sync"};
 
 const std::array<Command, 9> kCommands{{
     {"fun",
-     "bmpfx fun IN OUT MODE",
+     "bmpfx fun [--sync] IN OUT MODE",
      "distort an image through the shared library's BMPFun",
      "Distorts IN through the shared library's BMPFun and writes a 24-bit BMP file.\n"
      "MODE 0 is a vertical sine wave (same size), 1 a polar mapping into a square\n"
      "of side 2 x height + 1, 2 the polar mapping into the input's size.\n"
      "An unreadable IN prints \"Error loading image: IN\" and exits with 255.\n",
-     {},
+     {{}, kSync},
      3,
      3,
      "IN, OUT and MODE",
      RunFun},
     {"noise",
-     "bmpfx noise IN OUT",
+     "bmpfx noise [--sync] IN OUT",
      "add colour noise through the shared library's BMPNoise",
      "Adds random colour noise to every pixel through the shared library's BMPNoise\n"
      "and writes a 24-bit BMP file. The generator is never seeded, so a fresh run\n"
      "gives the same result every time.\n"
      "An unreadable IN prints \"Error loading image: IN\" and exits with 255.\n",
-     {},
+     {{}, kSync},
      2,
      2,
      "IN and OUT",
      RunNoise},
     {"convert",
-     "bmpfx convert [--depth D] [--allow-truncated] IN OUT",
+     "bmpfx convert [--depth D] [--allow-truncated] [--sync] IN OUT",
      "rewrite a BMP file, at another depth if asked",
      "Reads IN and writes it again at IN's own depth, or at depth D (1, 4, 8, 16,\n"
      "24 or 32) when given. Colours are reduced to the default palette at 1, 4 and\n"
      "8 bits, and to 5-6-5 bits at 16 bits.\n",
-     {kDepth, kAllowTruncated},
+     {kDepth, kReadAndSync},
      2,
      2,
      "IN and OUT",
      RunConvert},
     {"apply",
-     "bmpfx apply [--depth D] [--allow-truncated] IN OUT OP...",
+     "bmpfx apply [--depth D] [--allow-truncated] [--sync] IN OUT OP...",
      "run a chain of effects over an image",
      "Loads IN, runs each OP in order and writes a D-bit file (24 by default, not\n"
      "IN's depth).\n",
-     {kDepth, kAllowTruncated},
+     {kDepth, kReadAndSync},
      2,
      kAnyNumber,
      "IN, OUT and operations",
      RunApply},
     {"rescale",
-     "bmpfx rescale [--allow-truncated] IN OUT MODE N",
+     "bmpfx rescale [--allow-truncated] [--sync] IN OUT MODE N",
      "resize a bitmap with bilinear interpolation",
      "Rescales IN with bilinear interpolation and writes a 24-bit file. MODE, in\n"
      "either case, and N (1 or more):\n"
@@ -77,21 +78,21 @@ const std::array<Command, 9> kCommands{{
      "  H  height N, width in proportion\n"
      "  F  N on the longer side (W for a wide image, else H)\n"
      "A side that would come out below 1 pixel is 1.\n",
-     {{}, kAllowTruncated},
+     {{}, kReadAndSync},
      4,
      4,
      "IN, OUT, MODE and N",
      RunRescale},
     {"paste",
-     "bmpfx paste [--allow-truncated] [--transparent RRGGBB] [--from LEFT,RIGHT,ROW_A,ROW_B] "
-     "SRC DST OUT X Y",
+     "bmpfx paste [--allow-truncated] [--sync] [--transparent RRGGBB]\n"
+     "                   [--from LEFT,RIGHT,ROW_A,ROW_B] SRC DST OUT X Y",
      "copy one image, or a rectangle of it, into another",
      "Copies SRC, or the rectangle of columns LEFT..RIGHT and rows ROW_A..ROW_B of\n"
      "it (LEFT <= RIGHT, ROW_A <= ROW_B, counted from the top), into DST with its\n"
      "top-left corner at (X, Y), clipped to both images, and writes the result at\n"
      "DST's depth. X and Y may be negative. Pixels of the transparent colour (hex\n"
      "red, green, blue) are skipped.\n",
-     {kPasteValues, kAllowTruncated},
+     {kPasteValues, kReadAndSync},
      5,
      5,
      "SRC, DST, OUT, X and Y",
@@ -114,8 +115,9 @@ const std::array<Command, 9> kCommands{{
      "IN",
      RunInfo},
     {"batch",
-     "bmpfx batch [--depth D] [--allow-truncated] [-j N] [--skip-existing] "
-     "[--progress | --quiet] --out-dir DIR OP... [-- IN...] [--files-from FILE]",
+     "bmpfx batch [--depth D] [--allow-truncated] [--sync] [-j N] [--skip-existing]\n"
+     "                   [--progress | --quiet] --out-dir DIR OP... [-- IN...]\n"
+     "                   [--files-from FILE]",
      "run an apply chain over many files at once",
      "Runs the chain of apply operations OP... over every IN and writes\n"
      "DIR/<file name of IN>, creating DIR when needed. Each output equals\n"

@@ -112,7 +112,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-// The file must be as long as its header says and be on the disk.
+// The file must be as long as its header says, and with `flush` be on the disk.
 std::optional<std::string> CheckAndFlush(const std::string& path, bool flush) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return SystemErrorText(errno);
@@ -184,7 +184,7 @@ std::optional<std::string> OutputProblem(const std::string& out) {
     return std::nullopt;
 }
 
-std::optional<std::string> WriteOutputFile(const std::string& out,
+std::optional<std::string> WriteOutputFile(const std::string& out, bool sync,
                                            const std::function<bool(const char* path)>& produce) {
     if (auto problem = OutputProblem(out)) return problem;
     const bool toStandardOutput = out == "-";
@@ -212,7 +212,7 @@ std::optional<std::string> WriteOutputFile(const std::string& out,
     if (!produce(temporary.path().c_str())) {
         return errno != 0 ? SystemErrorText(errno) : std::string("the file could not be written");
     }
-    if (auto failure = CheckAndFlush(temporary.path(), !toStandardOutput)) return failure;
+    if (auto failure = CheckAndFlush(temporary.path(), sync && !toStandardOutput)) return failure;
 
     if (toStandardOutput) return CopyInto(temporary.path(), STDOUT_FILENO);
     if (inPlace) return CopyInto(temporary.path(), path);

@@ -13,8 +13,11 @@ namespace bmpfx::cli {
 std::optional<std::string> OutputProblem(const std::string& out);
 
 // Has `produce` write the file at a temporary path, checks that the file is
-// complete, flushes it to disk and renames it over `out`: `out` then holds
-// either its old content or the new file, never part of one. A symbolic link
+// complete and renames it over `out`: `out` then holds either its old content
+// or the new file, never part of one. With `sync` the file is flushed to the
+// disk before the rename, so that not even a power failure right after can
+// leave `out` short; that costs tens of milliseconds for a large file, and
+// is what tools that write images commonly leave to the system. A symbolic link
 // is followed to its final target, which is the file replaced (or created,
 // for a dangling link); the temporary file goes beside it and the link
 // stays. When the target is not a regular file (a device such as /dev/null,
@@ -24,7 +27,7 @@ std::optional<std::string> OutputProblem(const std::string& out);
 //
 // Gives the reason when `out` cannot be written; the temporary file is removed
 // on every path.
-std::optional<std::string> WriteOutputFile(const std::string& out,
+std::optional<std::string> WriteOutputFile(const std::string& out, bool sync,
                                            const std::function<bool(const char* path)>& produce);
 
 }  // namespace bmpfx::cli

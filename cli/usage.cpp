@@ -42,7 +42,8 @@ void PrintHelp(std::string_view name) {
             "\nbmpfx COMMAND --help shows the usage and help of one command.\n"
             "Exit codes: 0 done, 1 a file that cannot be read or written, 2 a usage error,\n"
             "255 an unreadable input of fun or noise; a signal ends the program with it.\n"
-            "An output file is replaced only once the new one is complete.\n");
+            "An output file is replaced only once the new one is complete; --sync also\n"
+            "flushes it to the disk first.\n");
         return;
     }
     Print("usage: ");
@@ -55,6 +56,12 @@ void PrintHelp(std::string_view name) {
             "\nA damaged input, one that ends before all its pixels, is refused, naming\n"
             "where it ends; with --allow-truncated it is read, and what is missing is\n"
             "white (palette entry 0 in a run-length file).\n");
+    }
+    if (Takes(*command, "--sync")) {
+        Print(
+            "\nAn output file is replaced only once the new one is complete. With --sync\n"
+            "the new file is also flushed to the disk first, so that not even a power\n"
+            "failure right after can leave it short; that costs time on large files.\n");
     }
     if (command->name == "convert" || command->name == "apply" || command->name == "rescale" ||
         command->name == "paste" || command->name == "info") {

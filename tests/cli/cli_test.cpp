@@ -239,6 +239,33 @@ TEST_F(CliTest, NoiseIsTheToolkitsForEveryThreadCount) {
     }
 }
 
+// --sync changes when the file reaches the disk, never what it holds.
+TEST_F(CliTest, EveryWritingCommandTakesSyncAndWritesTheSameFile) {
+    const std::vector<std::vector<std::string>> commands{
+        {"fun", input, "OUT", "1"},
+        {"noise", input, "OUT"},
+        {"convert", input, "OUT"},
+        {"apply", input, "OUT", "rotate=30"},
+        {"rescale", input, "OUT", "P", "50"},
+        {"paste", input, input, "OUT", "1", "1"},
+        {"batch", "--quiet", "--out-dir", "OUT", "blur=2", "--", input}};
+    for (const std::vector<std::string>& words : commands) {
+        const auto run = [&](const std::string& out, bool sync) {
+            std::vector<std::string> args = words;
+            for (std::string& arg : args) {
+                if (arg == "OUT") arg = out;
+            }
+            if (sync) args.insert(args.begin() + 1, "--sync");
+            const ProgramResult result = RunBmpfx(args);
+            EXPECT_EQ(result.exitCode, 0) << words[0] << (sync ? " --sync: " : ": ") << result.err;
+            return ReadFileBytes(words[0] == "batch" ? out + "/in.bmp" : out);
+        };
+        EXPECT_EQ(run(dir.File(words[0] + "-synced"), true),
+                  run(dir.File(words[0] + "-plain"), false))
+            << words[0];
+    }
+}
+
 TEST_F(CliTest, ConvertKeepsOrChangesTheDepth) {
     const std::string rgba = dir.File("rgba.bmp");
     Bitmap b;
