@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include <bmpfx/bmp/wide_reader.h>
 
 #include "bitmap/large_buffer.h"
 #include "cli/system_error.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -29,6 +33,36 @@ struct Descriptor {
     }
 };
 
+// A large file is read in pieces side by side, as copying from the system's
+// cache takes time on one thread. True when all `size` bytes arrived; the
+// descriptor is then just past them. False for anything else, the descriptor
+// back at the start, so the plain loop reads the file and meets any error.
+bool ReadInPieces(int fd, std::uint8_t* to, std::size_t size) {
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    if (size < 2 * kPiece) return false;
+    const auto pieces = static_cast<std::int64_t>((size + kPiece - 1) / kPiece);
+    std::atomic<bool> whole{true};
+    ForEachRange(pieces, kPiece, [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t piece = first; piece < last && whole.load(); ++piece) {
+            std::size_t at = static_cast<std::size_t>(piece) * kPiece;
+            const std::size_t end = std::min(size, at + kPiece);
+            while (at < end) {
+                const ssize_t got = ::pread(fd, to + at, end - at, static_cast<off_t>(at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    whole.store(false);
+                    break;
+                }
+                at += static_cast<std::size_t>(got);
+            }
+        }
+    });
+    if (whole.load() && ::lseek(fd, static_cast<off_t>(size), SEEK_SET) == static_cast<off_t>(size))
+        return true;
+    ::lseek(fd, 0, SEEK_SET);
+    return false;
+}
+
 std::optional<InputBytes> ReadAll(int fd, std::size_t expected, std::string& reason) {
     InputBytes bytes;
     std::size_t used = 0;
@@ -37,6 +71,7 @@ std::optional<InputBytes> ReadAll(int fd, std::size_t expected, std::string& rea
         // memory 4 KiB at a time costs more than reading it.
         ReserveFresh(bytes, expected + 1);
         bytes.resize(expected + 1);  // one more, to see the end at once
+        if (ReadInPieces(fd, bytes.data(), expected)) used = expected;
         while (true) {
             if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + (1 << 16));
             const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
