@@ -2,6 +2,8 @@
 // and the decoder for each way of storing pixels.
 #include <bmpfx/bmp/wide_reader.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/large_buffer.h"
 #include "bmp/bit_fields.h"
 #include "bmp/header_layout.h"
 #include "bmp/little_endian.h"
@@ -510,13 +513,23 @@ BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap) {
 BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
     BmpReadReport failed;
     const FileHandle stream = OpenForReading(path);
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>> bytes;
+    std::size_t used = 0;
     if (stream) {
         try {
-            std::array<std::uint8_t, 1 << 16> chunk;
-            std::size_t got = 0;
-            while ((got = std::fread(chunk.data(), 1, chunk.size(), stream.get())) > 0)
-                bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + got);
+            // Room for the whole of a regular file, and one byte more to see
+            // its end at once; anything else grows as it arrives.
+            struct stat st {};
+            const bool regular = ::fstat(fileno(stream.get()), &st) == 0 && S_ISREG(st.st_mode);
+            ReserveFresh(bytes, regular ? static_cast<std::size_t>(st.st_size) + 1 : 0);
+            bytes.resize(std::max<std::size_t>(bytes.capacity(), 1 << 16));
+            for (;;) {
+                if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2);
+                const std::size_t got =
+                    std::fread(bytes.data() + used, 1, bytes.size() - used, stream.get());
+                used += got;
+                if (got == 0) break;
+            }
         } catch (const std::bad_alloc&) {
             failed.result = ReadResult::kTooLarge;
         } catch (const std::length_error&) {
@@ -529,7 +542,7 @@ BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
         bitmap.SetBitDepth(1);
         return failed;
     }
-    return ReadBmp(bytes, bitmap);
+    return ReadBmp(std::span<const std::uint8_t>(bytes.data(), used), bitmap);
 }
 
 std::string DescribeHeader(const BmpReadReport& report) {

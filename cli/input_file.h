@@ -13,29 +13,9 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 
-namespace bmpfx::cli {
+#include "bitmap/large_buffer.h"
 
-// Hands out memory whose elements are left as they are when a vector grows:
-// the bytes of a file are read over them at once, so clearing them first
-// would only cost a pass over the whole file.
-template <typename T>
-struct UnclearedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UnclearedAllocator<U>;
-    };
-    UnclearedAllocator() = default;
-    template <typename U>
-    explicit UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
+namespace bmpfx::cli {
 
 // The bytes of an input, as read.
 using InputBytes = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
