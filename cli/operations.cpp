@@ -7,11 +7,13 @@
 #include <bmpfx/bitmap/pixel_copy.h>
 #include <bmpfx/bitmap/rescale.h>
 
+#include "canvas/row_source.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
 #include "cli/nearest_name.h"
 #include "cli/numbers.h"
 #include "effects/geometric/planned_turn.h"
+#include "effects/tone/mosaic_rows.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -182,6 +184,17 @@ Run MakeMosaic(std::string_view argument, const ChainOptions&, std::string& prob
     }
     return
         [a = *size](Canvas& c) { return Rebuild(c, "mosaic", [&] { return c.ChannelMosaic(a); }); };
+}
+
+// Last in a chain, the mosaic is made a row at a time as it is written.
+RunLast MakeMosaicIntoFile(std::string_view argument) {
+    return [a = *ParseInt(argument)](Canvas& c, SaveResult& save) -> std::optional<StepFailure> {
+        c.bitmap = Bitmap();
+        save = [&c, a](const char* path, int depth) {
+            return SaveRows(MosaicRows(c, a), path, depth);
+        };
+        return std::nullopt;
+    };
 }
 
 Run MakeResize(std::string_view argument, const ChainOptions&, std::string& problem) {
@@ -369,7 +382,7 @@ constexpr std::array<OperationInfo, 21> kOperations{{
      KernelOperation<&Canvas::Sharpen>, kFilter},
     {"edges", "", "Laplacian edge detection", MakeEdges, kFilter},
     {"mosaic", "A", "diamond cells of size A (1 or more) showing single\nchannels", MakeMosaic,
-     kFilter},
+     kFilter, MakeMosaicIntoFile},
 }};
 
 constexpr std::array<std::string_view, 4> kFamilyTitles{

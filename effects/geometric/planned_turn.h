@@ -8,11 +8,13 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "canvas/row_source.h"
+
 namespace bmpfx {
 
 class TurnSampler;
 
-class PlannedTurn {
+class PlannedTurn final : public RowSource {
   public:
     // Plans source.Rotate(degrees). Nothing where that turn samples more than
     // it keeps (a sampling mode that is not white outside the source, or an
@@ -22,21 +24,18 @@ class PlannedTurn {
 
     PlannedTurn(PlannedTurn&&) noexcept;
     PlannedTurn& operator=(PlannedTurn&&) noexcept;
-    ~PlannedTurn();
+    ~PlannedTurn() override;
 
     // Rotate's error, when it has one: kNoContent for a result of nothing but
     // opaque white, kOutOfMemory when even the plan did not fit.
     std::optional<CanvasError> Error() const { return error_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
 
     // Columns [begin, end) of row y of the result, as Rotate gives them.
-    void Row(int y, int begin, int end, Rgba* out) const;
-    // The result as a canvas: what Rotate returns.
-    CanvasResult Build() const;
-    // What Rotate's result, saved with SaveAndRelease(path, depth), writes;
-    // at 24 and 32 bits the rows are sampled as they are written. False, and
-    // nothing written, for a plan with an error.
+    void Row(int y, int begin, int end, Rgba* out) const override;
+    // What Rotate's result, saved with SaveAndRelease(path, depth), writes
+    // (see SaveRows). False, and nothing written, for a plan with an error.
     bool Save(const char* path, int depth) const;
 
   private:

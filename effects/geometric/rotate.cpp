@@ -1,6 +1,5 @@
 // Canvas::Rotate: turns a canvas about its top-left pixel and trims the result.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -12,8 +11,6 @@
 #include <bmpfx/canvas/canvas.h>
 
 #include "bitmap/truncate.h"
-#include "bmp/true_colour_writer.h"
-#include "canvas/file_rows.h"
 #include "canvas/out_of_memory.h"
 #include "effects/geometric/planned_turn.h"
 #include "parallel/for_each_range.h"
@@ -223,7 +220,10 @@ std::optional<OffsetBox> TrimmedBox(const Canvas& source, const Turn& turn) {
 CanvasResult Canvas::Rotate(double degrees) const {
     return BuildOrOutOfMemory([&]() -> CanvasResult {
         const std::optional<PlannedTurn> plan = PlannedTurn::Plan(*this, degrees);
-        if (plan) return plan->Build();
+        if (plan) {
+            if (const auto error = plan->Error()) return *error;
+            return plan->Build();
+        }
         const CanvasResult square = RotateUntrimmed(degrees);
         if (!square) return square.error();
         return square->Trim();
@@ -259,38 +259,8 @@ void PlannedTurn::Row(int y, int begin, int end, Rgba* out) const {
     sampler_->Row(y, begin, end, out);
 }
 
-CanvasResult PlannedTurn::Build() const {
-    if (error_) return *error_;
-    CanvasResult result = Canvas::Create(width_, height_);
-    if (!result) return result;
-    Canvas& out = *result;
-    ForEachRowRange(out.height, out.width, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row)
-            Row(row, 0, out.width, &out.At(0, row));
-    });
-    return result;
-}
-
 bool PlannedTurn::Save(const char* path, int depth) const {
-    if (error_) return false;
-    if (depth != 24 && depth != 32) {
-        CanvasResult built = BuildOrOutOfMemory([this] { return Build(); });
-        return built && built->SaveAndRelease(path, depth);
-    }
-    // A built result is a blank canvas, whose resolution is left unset.
-    const ImageShape shape{width_, height_, depth, 0, 0};
-    const auto store = depth == 24 ? &StoreFileRow<3> : &StoreFileRow<4>;
-    const std::size_t bytes = depth == 24 ? 3 : 4;
-    return WriteTrueColourFile(path, shape, [this, store, bytes](int y, std::uint8_t* out) {
-        // A row is sampled a stretch at a time into the stack, then stored.
-        std::array<Rgba, 512> stretch;
-        for (int x = 0; x < width_; x += static_cast<int>(stretch.size())) {
-            const int end = std::min(width_, x + static_cast<int>(stretch.size()));
-            Row(y, x, end, stretch.data());
-            store(stretch.data(), static_cast<std::size_t>(end - x),
-                  out + static_cast<std::size_t>(x) * bytes);
-        }
-    });
+    return !error_ && SaveRows(*this, path, depth);
 }
 
 CanvasSize Canvas::RotatedBound() const {

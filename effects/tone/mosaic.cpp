@@ -6,6 +6,7 @@
 #include <bmpfx/canvas/canvas.h>
 
 #include "canvas/out_of_memory.h"
+#include "effects/tone/mosaic_rows.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -29,6 +30,10 @@ constexpr std::array<ChannelMask, 8> kCellColour = {
     kRed,  kGreen,    kBlue, kRedGreen,  // i odd
 };
 
+// The pixel of a blank canvas, which the mosaic leaves where it paints no
+// cell, and whose alpha it keeps where it does.
+constexpr Rgba kBlank{255, 255, 255, 0};
+
 // Division rounded toward minus infinity, for a positive divisor.
 constexpr int FloorDiv(int n, int d) {
     const int q = n / d;
@@ -36,6 +41,65 @@ constexpr int FloorDiv(int n, int d) {
 }
 
 }  // namespace
+
+MosaicRows::MosaicRows(const Canvas& source, int cellSize) : source_(source), cellSize_(cellSize) {
+    // A cell size below 1 has no cells to paint (0 would divide by zero): the
+    // result stays blank.
+    if (cellSize < 1) return;
+    // Only the width bounds the painted cells, so rows far enough down on a tall
+    // canvas stay blank. Twice a wide canvas's width need not fit an int.
+    cellLimit_ = (2LL * source.width) / cellSize;
+    // Every cell of row y has i > 2y / a - 1, so from the first row with
+    // 2y >= cellLimit * a down none is painted.
+    paintedRows_ =
+        static_cast<int>(std::min<long long>(source.height, (cellLimit_ * cellSize + 1) / 2));
+}
+
+void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
+    if (y >= paintedRows_) {
+        std::fill(out, out + (end - begin), kBlank);
+        return;
+    }
+    const int a = cellSize_;
+    // Pixel (x, y) lies in the band j = floor((x + y) / a) along x + y and
+    // d = floor((x - y) / a) along x - y; its cell is (j - d, j). Along a row
+    // both sums grow by one per pixel, so the bands are stepped, not divided.
+    int j = (begin + y) / a;
+    int jRest = (begin + y) % a;
+    int d = FloorDiv(begin - y, a);
+    int dRest = begin - y - d * a;
+    const Rgba* source = &source_.At(0, y);
+    // Both bands hold for a run of pixels, and the cell with them: the row is
+    // made a run at a time.
+    for (int x = begin; x < end;) {
+        const int run = std::min({a - jRest, a - dRest, end - x});
+        const int i = j - d;
+        Rgba* target = out + (x - begin);
+        if (i < cellLimit_) {
+            const ChannelMask& mask = kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
+            // The alpha is not painted: it keeps the blank canvas's.
+            for (int k = 0; k < run; ++k) {
+                const Rgba p = source[x + k];
+                target[k] = Rgba{static_cast<std::uint8_t>(p.r & mask.r),
+                                 static_cast<std::uint8_t>(p.g & mask.g),
+                                 static_cast<std::uint8_t>(p.b & mask.b), kBlank.a};
+            }
+        } else {
+            std::fill(target, target + run, kBlank);
+        }
+        x += run;
+        jRest += run;
+        if (jRest == a) {
+            jRest = 0;
+            ++j;
+        }
+        dRest += run;
+        if (dRest == a) {
+            dRest = 0;
+            ++d;
+        }
+    }
+}
 
 CanvasResult Canvas::ChannelMosaic(int cellSize) const {
     return BuildOrOutOfMemory([&] { return BuildChannelMosaic(cellSize); });
@@ -45,57 +109,11 @@ CanvasResult Canvas::BuildChannelMosaic(int cellSize) const {
     CanvasResult made = Create(width, height);
     if (!made) return made;
     Canvas& result = *made;
-    // A cell size below 1 has no cells to paint (0 would divide by zero): the
-    // result stays blank.
-    if (cellSize < 1) return made;
-    const int a = cellSize;
-    // Only the width bounds the painted cells, so rows far enough down on a tall
-    // canvas stay blank. Twice a wide canvas's width need not fit an int.
-    const long long cellLimit = (2LL * width) / a;
-
-    // Every cell of row y has i > 2y / a - 1, so from the first row with
-    // 2y >= cellLimit * a down none is painted.
-    const int paintedRows = static_cast<int>(std::min<long long>(height, (cellLimit * a + 1) / 2));
-    ForEachRowRange(paintedRows, width, [&](int rowBegin, int rowEnd) {
-        for (int y = rowBegin; y < rowEnd; ++y) {
-            // Pixel (x, y) lies in the band j = floor((x + y) / a) along x + y and
-            // d = floor((x - y) / a) along x - y; its cell is (j - d, j). Along a row
-            // both sums grow by one per pixel, so the bands are stepped, not divided.
-            int j = y / a;
-            int jRest = y % a;
-            int d = FloorDiv(-y, a);
-            int dRest = -y - d * a;
-            const Rgba* source = &At(0, y);
-            Rgba* target = &result.At(0, y);
-            // Both bands hold for a run of pixels, and the cell with them: the
-            // row is painted a run at a time.
-            for (int x = 0; x < width;) {
-                const int run = std::min({a - jRest, a - dRest, width - x});
-                const int i = j - d;
-                if (i < cellLimit) {
-                    const ChannelMask& mask =
-                        kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
-                    // The alpha is not painted: it keeps the blank canvas's 0.
-                    for (int k = x; k < x + run; ++k) {
-                        target[k] =
-                            Rgba{static_cast<std::uint8_t>(source[k].r & mask.r),
-                                 static_cast<std::uint8_t>(source[k].g & mask.g),
-                                 static_cast<std::uint8_t>(source[k].b & mask.b), target[k].a};
-                    }
-                }
-                x += run;
-                jRest += run;
-                if (jRest == a) {
-                    jRest = 0;
-                    ++j;
-                }
-                dRest += run;
-                if (dRest == a) {
-                    dRest = 0;
-                    ++d;
-                }
-            }
-        }
+    const MosaicRows rows(*this, cellSize);
+    // The rows no cell reaches stay as the blank canvas has them.
+    ForEachRowRange(rows.PaintedRows(), width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            rows.Row(y, 0, width, &result.At(0, y));
     });
     return made;
 }
