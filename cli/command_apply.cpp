@@ -1,5 +1,6 @@
 // apply: a chain of toolkit operations over a canvas.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,18 +32,23 @@ int RunApply(const Arguments& args) {
     Bitmap bitmap;
     if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
         return ReadError(in, *reason);
-    CanvasResult loaded = Canvas::FromBitmap(std::move(bitmap));
-    if (!loaded) {
-        std::fprintf(stderr, "bmpfx: %s: %s\n", in == "-" ? "standard input" : in.c_str(),
-                     Describe(loaded.error()));
-        return kExitFileError;
-    }
+    const char* const inName = in == "-" ? "standard input" : in.c_str();
     SaveResult save;
-    if (const auto failure = RunSteps(*steps, *loaded, save)) {
-        if (failure->exitCode == kExitUsage) return UsageError("apply", failure->message);
-        std::fprintf(stderr, "bmpfx: %s: %s\n", in == "-" ? "standard input" : in.c_str(),
-                     failure->message.c_str());
-        return failure->exitCode;
+    std::optional<CanvasResult> loaded;
+    if (steps->size() == 1 && steps->front().runAlone) {
+        // No canvas: the result is made from the loaded image as it is written.
+        steps->front().runAlone(bitmap, save);
+    } else {
+        loaded.emplace(Canvas::FromBitmap(std::move(bitmap)));
+        if (!*loaded) {
+            std::fprintf(stderr, "bmpfx: %s: %s\n", inName, Describe(loaded->error()));
+            return kExitFileError;
+        }
+        if (const auto failure = RunSteps(*steps, **loaded, save)) {
+            if (failure->exitCode == kExitUsage) return UsageError("apply", failure->message);
+            std::fprintf(stderr, "bmpfx: %s: %s\n", inName, failure->message.c_str());
+            return failure->exitCode;
+        }
     }
     const int saveDepth = depth.value_or(24);
     if (const auto failure = WriteOutputFile(

@@ -25,6 +25,9 @@ using Maker = Run (*)(std::string_view argument, const ChainOptions&, std::strin
 using RunLast = std::function<std::optional<StepFailure>(Canvas&, SaveResult&)>;
 // Builds Step::runLast from an argument the operation's Maker took.
 using LastMaker = RunLast (*)(std::string_view argument);
+using RunAlone = std::function<void(const Bitmap&, SaveResult&)>;
+// Builds Step::runAlone likewise.
+using AloneMaker = RunAlone (*)(std::string_view argument);
 
 enum Family { kGeometric, kTone, kQuantize, kFilter };
 
@@ -35,6 +38,7 @@ struct OperationInfo {
     Maker make;
     Family family;
     LastMaker makeLast = nullptr;
+    AloneMaker makeAlone = nullptr;
 };
 
 Run Fail(std::string& problem, std::string text) {
@@ -194,6 +198,15 @@ RunLast MakeMosaicIntoFile(std::string_view argument) {
             return SaveRows(MosaicRows(c, a), path, depth);
         };
         return std::nullopt;
+    };
+}
+
+// Alone in a chain, it is made from the loaded image itself.
+RunAlone MakeMosaicFromLoaded(std::string_view argument) {
+    return [a = *ParseInt(argument)](const Bitmap& loaded, SaveResult& save) {
+        save = [&loaded, a](const char* path, int depth) {
+            return SaveRows(MosaicRows(loaded, a), path, depth);
+        };
     };
 }
 
@@ -382,7 +395,7 @@ constexpr std::array<OperationInfo, 21> kOperations{{
      KernelOperation<&Canvas::Sharpen>, kFilter},
     {"edges", "", "Laplacian edge detection", MakeEdges, kFilter},
     {"mosaic", "A", "diamond cells of size A (1 or more) showing single\nchannels", MakeMosaic,
-     kFilter, MakeMosaicIntoFile},
+     kFilter, MakeMosaicIntoFile, MakeMosaicFromLoaded},
 }};
 
 constexpr std::array<std::string_view, 4> kFamilyTitles{
@@ -425,7 +438,8 @@ std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& op
         }
         const std::string_view argument = hasArgument ? word.substr(equals + 1) : "";
         return Step{std::string(word), std::move(run),
-                    op.makeLast != nullptr ? op.makeLast(argument) : nullptr};
+                    op.makeLast != nullptr ? op.makeLast(argument) : nullptr,
+                    op.makeAlone != nullptr ? op.makeAlone(argument) : nullptr};
     }
     problem = UnknownOperation(name);
     return std::nullopt;

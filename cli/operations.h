@@ -29,6 +29,10 @@ struct Step {
     // until it is written: runs it so and sets `save` to what writes it. The
     // canvas it was given must stay as it is until then.
     std::function<std::optional<StepFailure>(Canvas&, SaveResult& save)> runLast;
+    // For an operation that, alone in a chain, can make its result straight
+    // from the loaded image as it is written, with no canvas: sets `save` to
+    // what writes it. The bitmap must stay as it is until then.
+    std::function<void(const Bitmap&, SaveResult& save)> runAlone;
 };
 
 // Runs the steps over the canvas in order, up to the first failure. On

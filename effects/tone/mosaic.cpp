@@ -1,6 +1,7 @@
 // Channel mosaic: diamond-shaped cells, each showing only some colour channels.
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <bmpfx/canvas/canvas.h>
@@ -34,6 +35,14 @@ constexpr std::array<ChannelMask, 8> kCellColour = {
 // cell, and whose alpha it keeps where it does.
 constexpr Rgba kBlank{255, 255, 255, 0};
 
+// A source pixel as a canvas holds it.
+Rgba AsRgba(Rgba p) {
+    return p;
+}
+Rgba AsRgba(BgraPixel p) {
+    return Rgba{p.red, p.green, p.blue, p.alpha};
+}
+
 // Division rounded toward minus infinity, for a positive divisor.
 constexpr int FloorDiv(int n, int d) {
     const int q = n / d;
@@ -42,24 +51,54 @@ constexpr int FloorDiv(int n, int d) {
 
 }  // namespace
 
-MosaicRows::MosaicRows(const Canvas& source, int cellSize) : source_(source), cellSize_(cellSize) {
+MosaicRows::MosaicRows(const Canvas& source, int cellSize)
+    : canvasPixels_(source.pixels.data()),
+      width_(source.width),
+      height_(source.height),
+      cellSize_(cellSize) {
+    // Pixels out of step with the canvas's fields have no rows to read.
+    if (source.pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_))
+        canvasPixels_ = nullptr;
+    Plan();
+}
+
+MosaicRows::MosaicRows(const Bitmap& source, int cellSize)
+    : bitmapPixels_(source.pixels.data()),
+      width_(source.Width()),
+      height_(source.Height()),
+      cellSize_(cellSize) {
+    // A grid out of step with the bitmap's fields has no rows to read.
+    if (source.pixels.size() !=
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_))
+        bitmapPixels_ = nullptr;
+    Plan();
+}
+
+void MosaicRows::Plan() {
     // A cell size below 1 has no cells to paint (0 would divide by zero): the
-    // result stays blank.
-    if (cellSize < 1) return;
+    // result stays blank. So does a source without pixels.
+    if (cellSize_ < 1 || (canvasPixels_ == nullptr && bitmapPixels_ == nullptr)) return;
     // Only the width bounds the painted cells, so rows far enough down on a tall
     // canvas stay blank. Twice a wide canvas's width need not fit an int.
-    cellLimit_ = (2LL * source.width) / cellSize;
+    cellLimit_ = (2LL * width_) / cellSize_;
     // Every cell of row y has i > 2y / a - 1, so from the first row with
     // 2y >= cellLimit * a down none is painted.
-    paintedRows_ =
-        static_cast<int>(std::min<long long>(source.height, (cellLimit_ * cellSize + 1) / 2));
+    paintedRows_ = static_cast<int>(std::min<long long>(height_, (cellLimit_ * cellSize_ + 1) / 2));
 }
 
 void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
+    const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     if (y >= paintedRows_) {
         std::fill(out, out + (end - begin), kBlank);
-        return;
+    } else if (canvasPixels_ != nullptr) {
+        Paint(canvasPixels_ + rowStart, y, begin, end, out);
+    } else {
+        Paint(bitmapPixels_ + rowStart, y, begin, end, out);
     }
+}
+
+template <typename Pixel>
+void MosaicRows::Paint(const Pixel* source, int y, int begin, int end, Rgba* out) const {
     const int a = cellSize_;
     // Pixel (x, y) lies in the band j = floor((x + y) / a) along x + y and
     // d = floor((x - y) / a) along x - y; its cell is (j - d, j). Along a row
@@ -68,7 +107,6 @@ void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
     int jRest = (begin + y) % a;
     int d = FloorDiv(begin - y, a);
     int dRest = begin - y - d * a;
-    const Rgba* source = &source_.At(0, y);
     // Both bands hold for a run of pixels, and the cell with them: the row is
     // made a run at a time.
     for (int x = begin; x < end;) {
@@ -79,7 +117,7 @@ void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
             const ChannelMask& mask = kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
             // The alpha is not painted: it keeps the blank canvas's.
             for (int k = 0; k < run; ++k) {
-                const Rgba p = source[x + k];
+                const Rgba p = AsRgba(source[x + k]);
                 target[k] = Rgba{static_cast<std::uint8_t>(p.r & mask.r),
                                  static_cast<std::uint8_t>(p.g & mask.g),
                                  static_cast<std::uint8_t>(p.b & mask.b), kBlank.a};

@@ -1,5 +1,6 @@
 // The rows of Canvas::ChannelMosaic's result, each made from the same row of
-// the source. Private to the toolkit.
+// the source: a canvas, or the bitmap a canvas would be made from. Private to
+// the toolkit.
 #pragma once
 
 #include <bmpfx/canvas/canvas.h>
@@ -12,15 +13,24 @@ class MosaicRows final : public RowSource {
   public:
     // The source must stay as it is while the rows are made.
     MosaicRows(const Canvas& source, int cellSize);
+    // The rows of the mosaic of Canvas::FromBitmap(bitmap), without the canvas.
+    MosaicRows(const Bitmap& source, int cellSize);
 
-    int Width() const override { return source_.width; }
-    int Height() const override { return source_.height; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     void Row(int y, int begin, int end, Rgba* out) const override;
     // Rows from this one down are blank: no cell reaches them.
     int PaintedRows() const { return paintedRows_; }
 
   private:
-    const Canvas& source_;
+    void Plan();
+    template <typename Pixel>
+    void Paint(const Pixel* source, int y, int begin, int end, Rgba* out) const;
+
+    const Rgba* canvasPixels_ = nullptr;
+    const BgraPixel* bitmapPixels_ = nullptr;
+    int width_;
+    int height_;
     int cellSize_;
     long long cellLimit_ = 0;
     int paintedRows_ = 0;

@@ -3,6 +3,7 @@
 // reaches, and every depth.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include <bmpfx/canvas/canvas.h>
@@ -47,6 +48,31 @@ TEST(MosaicRowsTest, SavesWhatTheBuiltMosaicSaves) {
         EXPECT_EQ(ReadFileBytes(streamed), ReadFileBytes(expected)) << where;
     }
     SetThreadCount(0);
+}
+
+// The program makes a lone mosaic from the loaded bitmap, with no canvas.
+TEST(MosaicRowsTest, FromABitmapSavesWhatTheCanvasMadeFromItSaves) {
+    TempDir dir;
+    Bitmap bitmap;
+    bitmap.SetBitDepth(32);
+    ASSERT_TRUE(bitmap.SetSize(700, 90));
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 700; ++x) {
+            bitmap.SetPixel(
+                x, y,
+                BgraPixel{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                          static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(x * y)});
+        }
+    }
+    const std::string streamed = dir.File("streamed.bmp");
+    ASSERT_TRUE(SaveRows(MosaicRows(bitmap, 6), streamed.c_str(), 32));
+    CanvasResult canvas = Canvas::FromBitmap(Bitmap(bitmap));
+    ASSERT_TRUE(canvas);
+    CanvasResult built = canvas->ChannelMosaic(6);
+    ASSERT_TRUE(built);
+    const std::string expected = dir.File("expected.bmp");
+    ASSERT_TRUE(built->SaveAndRelease(expected.c_str(), 32));
+    EXPECT_EQ(ReadFileBytes(streamed), ReadFileBytes(expected));
 }
 
 }  // namespace
