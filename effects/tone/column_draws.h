@@ -68,7 +68,7 @@ void ForEachColumnStrip(const Canvas& canvas, Apply&& apply) {
 // As ForEachColumnStrip for a width x height image that prepare() must first
 // make ready (load it, say): the draws begin at once, on one thread, while
 // prepare runs on another, and no strip is applied before it returns true.
-// The draws made ahead are held in working memory of a few megabytes. When
+// The draws made ahead are held in working memory of at most kAheadBytes. When
 // prepare returns false the draws stop wherever they are, nothing is applied
 // and the result is false: the generator has then advanced by a number of
 // draws that is not fixed. Without a second thread, prepare runs first and
