@@ -166,10 +166,12 @@ class Progress {
           terminal_(::isatty(STDERR_FILENO) != 0),
           total_(total),
           start_(Clock::now()) {}
-    void Update(std::size_t done, std::size_t failed) {
+    // `done` files of which `skipped` were left alone, as their outputs
+    // existed: the rate counts only the files run.
+    void Update(std::size_t done, std::size_t skipped, std::size_t failed) {
         if (!shown_) return;
         const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-        const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+        const double rate = seconds > 0 ? static_cast<double>(done - skipped) / seconds : 0.0;
         std::fprintf(stderr, "%s%zu/%zu done, %.1f files/s", terminal_ ? "\r" : "", done, total_,
                      rate);
         if (rate > 0 && done < total_) {
@@ -287,6 +289,7 @@ int RunPlan(const Plan& plan) {
     std::map<pid_t, Running> running;
     std::size_t next = 0;
     std::size_t done = 0;
+    std::size_t skipped = 0;
     std::size_t failed = 0;
     auto finish = [&](std::size_t index, const std::optional<std::string>& failure) {
         ++done;
@@ -294,13 +297,14 @@ int RunPlan(const Plan& plan) {
             ++failed;
             progress.Message("bmpfx: " + plan.inputs[index] + ": " + *failure);
         }
-        progress.Update(done, failed);
+        progress.Update(done, skipped, failed);
     };
     while (done < total) {
         while (next < total && running.size() < static_cast<std::size_t>(plan.workers)) {
             const std::size_t index = next++;
             struct stat st {};
             if (plan.skipExisting && ::lstat(plan.outputs[index].c_str(), &st) == 0) {
+                ++skipped;
                 finish(index, std::nullopt);
                 continue;
             }

@@ -63,7 +63,8 @@ TEST_F(BatchTest, FilesFromAListAndSkipExistingRewritesNothing) {
                                         outDir, "blur=2", "--files-from", list});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(Output(0)), (Bytes{'k', 'e', 'p', 't'}));
-    EXPECT_NE(run.err.find("5/5 done"), std::string::npos) << run.err;
+    // Every file was skipped: none was run, so none counts toward the rate.
+    EXPECT_NE(run.err.find("5/5 done, 0.0 files/s"), std::string::npos) << run.err;
 }
 
 TEST_F(BatchTest, ClashesAreUsageErrorsBeforeAnyWork) {
