@@ -2,7 +2,8 @@
 // and the decoder for each way of storing pixels.
 #include <bmpfx/bmp/wide_reader.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/large_buffer.h"
 #include "bmp/bit_fields.h"
 #include "bmp/header_layout.h"
 #include "bmp/little_endian.h"
@@ -25,6 +25,7 @@
 #include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
 #include "bmp/strict_checks.h"
+#include "bmp/whole_file.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -512,37 +513,20 @@ BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap) {
 
 BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
     BmpReadReport failed;
-    const FileHandle stream = OpenForReading(path);
-    std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>> bytes;
-    std::size_t used = 0;
-    if (stream) {
-        try {
-            // Room for the whole of a regular file, and one byte more to see
-            // its end at once; anything else grows as it arrives.
-            struct stat st {};
-            const bool regular = ::fstat(fileno(stream.get()), &st) == 0 && S_ISREG(st.st_mode);
-            ReserveFresh(bytes, regular ? static_cast<std::size_t>(st.st_size) + 1 : 0);
-            bytes.resize(std::max<std::size_t>(bytes.capacity(), 1 << 16));
-            for (;;) {
-                if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2);
-                const std::size_t got =
-                    std::fread(bytes.data() + used, 1, bytes.size() - used, stream.get());
-                used += got;
-                if (got == 0) break;
-            }
-        } catch (const std::bad_alloc&) {
-            failed.result = ReadResult::kTooLarge;
-        } catch (const std::length_error&) {
-            failed.result = ReadResult::kTooLarge;
-        }
+    const int fd = path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    WholeRead read;
+    if (fd >= 0) {
+        read = ReadWhole(fd, UINT64_MAX);
+        ::close(fd);
     }
-    // A folder opens like a file on some systems and fails at the first read.
-    if (!stream || std::ferror(stream.get()) != 0 || failed.result == ReadResult::kTooLarge) {
+    // A folder opens like a file and fails at the first read.
+    if (fd < 0 || read.error != WholeReadError::kNone) {
+        if (read.error == WholeReadError::kNoMemory) failed.result = ReadResult::kTooLarge;
         bitmap.SetSize(1, 1);
         bitmap.SetBitDepth(1);
         return failed;
     }
-    return ReadBmp(std::span<const std::uint8_t>(bytes.data(), used), bitmap);
+    return ReadBmp(read.bytes, bitmap);
 }
 
 std::string DescribeHeader(const BmpReadReport& report) {

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,12 +11,12 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 
-#include "bitmap/large_buffer.h"
+#include "bmp/whole_file.h"
 
 namespace bmpfx::cli {
 
 // The bytes of an input, as read.
-using InputBytes = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
+using InputBytes = FileBytes;
 
 // The bytes of `path` ("-" for standard input); on failure nothing, and the
 // reason ("no such file or directory", "is a folder", ...). More than 4 GiB

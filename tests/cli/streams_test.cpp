@@ -49,6 +49,23 @@ TEST_F(StreamsTest, PipesGiveTheBytesOfTheFileForm) {
     }
 }
 
+// A file given as standard input is read from where it stands, not from its
+// start: here a large one, which is read in pieces.
+TEST_F(StreamsTest, StandardInputFromAFileStartsWhereItStands) {
+    const std::string big = dir.File("big.bmp");
+    ASSERT_TRUE(VariedCanvas(1600, 1400).SaveAtDepth(big.c_str(), 32));
+    const std::string prefixed = dir.File("prefixed.bin");
+    Bytes bytes(1000, 'x');
+    const Bytes image = ReadFileBytes(big);
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    WriteFileBytes(prefixed, bytes);
+    const std::string out = dir.File("out.bmp");
+    const ProgramResult run = Shell("{ dd of=/dev/null bs=1000 count=1 status=none; \"$BMPFX\" " +
+                                    std::string("convert - ") + out + "; } < " + prefixed);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(out), image);
+}
+
 TEST_F(StreamsTest, InfoReadsAPipeOnce) {
     for (const std::string name : {"-", "/dev/stdin"}) {
         const ProgramResult run = Shell("cat " + input + " | \"$BMPFX\" info " + name);
