@@ -158,7 +158,7 @@ ReadResult Bitmap::Read(std::FILE* stream) {
     // are decoded side by side. A file that ends inside the rows still loads:
     // the rows it lacks, at the top of the image, stay white.
     const std::size_t rowSize = row.size();
-    const int bandRows = static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowSize, 1, height));
+    const int bandRows = BandRows(rowSize, height);
     try {
         row.resize(rowSize * static_cast<std::size_t>(bandRows));
     } catch (const std::bad_alloc&) {

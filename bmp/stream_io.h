@@ -2,6 +2,7 @@
 // a file handle that closes itself.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,13 @@ namespace bmpfx {
 // Pixel rows pass to and from a stream in bands of about this many bytes: one
 // call per row costs more than converting the row.
 inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+
+// The rows of `rowBytes` bytes in a band of an image `height` rows tall: at
+// least one, at most all.
+inline int BandRows(std::size_t rowBytes, int height) {
+    return static_cast<int>(
+        std::clamp<std::size_t>(kBandBytes / rowBytes, 1, static_cast<std::size_t>(height)));
+}
 
 struct FileCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }

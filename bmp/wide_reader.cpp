@@ -383,48 +383,46 @@ void WideReader::DecodeRows() {
         }
         return;
     }
+    // Each row decodes on its own, so the rows that arrived are split over the
+    // threads.
+    const auto eachRow = [&](auto&& decode) {
+        ForEachRange(static_cast<std::int64_t>(whole), r.width,
+                     [&](std::int64_t begin, std::int64_t end) {
+                         for (auto stored = static_cast<std::uint64_t>(begin);
+                              stored < static_cast<std::uint64_t>(end); ++stored)
+                             decode(rowAt(stored), gridRow(stored));
+                     });
+    };
     if (r.bitsPerPixel == 32 && r.hasMasks) {
         const std::optional<BitFieldsDecoder> decoder = BitFieldsDecoder::Make(r.masks);
-        ForEachRange(
-            static_cast<std::int64_t>(whole), r.width, [&](std::int64_t begin, std::int64_t end) {
-                for (auto stored = static_cast<std::uint64_t>(begin);
-                     stored < static_cast<std::uint64_t>(end); ++stored) {
-                    BgraPixel* out =
-                        bitmap_.pixels.data() + static_cast<std::size_t>(gridRow(stored)) * width;
-                    decoder->DecodeRow(rowAt(stored).data(), out, width);
-                }
-            });
+        eachRow([&](std::span<const std::uint8_t> row, int y) {
+            decoder->DecodeRow(row.data(),
+                               bitmap_.pixels.data() + static_cast<std::size_t>(y) * width, width);
+        });
         return;
     }
-    // Each row decodes on its own, so the rows are split over the threads.
-    ForEachRange(static_cast<std::int64_t>(whole), r.width,
-                 [&](std::int64_t begin, std::int64_t end) {
-                     for (auto stored = static_cast<std::uint64_t>(begin);
-                          stored < static_cast<std::uint64_t>(end); ++stored) {
-                         const std::span<const std::uint8_t> row = rowAt(stored);
-                         const int y = gridRow(stored);
-                         switch (r.bitsPerPixel) {
-                             case 1:
-                                 bitmap_.ReadRow1(row, y);
-                                 break;
-                             case 2:
-                                 ReadTwoBitRow(bitmap_, row, y);
-                                 break;
-                             case 4:
-                                 bitmap_.ReadRow4(row, y);
-                                 break;
-                             case 8:
-                                 bitmap_.ReadRow8(row, y);
-                                 break;
-                             case 24:
-                                 bitmap_.ReadRow24(row, y);
-                                 break;
-                             default:
-                                 bitmap_.ReadRow32(row, y);
-                                 break;
-                         }
-                     }
-                 });
+    eachRow([&](std::span<const std::uint8_t> row, int y) {
+        switch (r.bitsPerPixel) {
+            case 1:
+                bitmap_.ReadRow1(row, y);
+                break;
+            case 2:
+                ReadTwoBitRow(bitmap_, row, y);
+                break;
+            case 4:
+                bitmap_.ReadRow4(row, y);
+                break;
+            case 8:
+                bitmap_.ReadRow8(row, y);
+                break;
+            case 24:
+                bitmap_.ReadRow24(row, y);
+                break;
+            default:
+                bitmap_.ReadRow32(row, y);
+                break;
+        }
+    });
 }
 
 void WideReader::DecodeRunLength() {

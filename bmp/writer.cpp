@@ -110,8 +110,7 @@ template <typename Encode>
 bool WriteRowBands(std::FILE* stream, const ImageShape& shape, std::size_t rowBytes, bool parallel,
                    Encode&& encode) {
     const int height = shape.height;
-    const int bandRows =
-        static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, height));
+    const int bandRows = BandRows(rowBytes, height);
     const int bands = (height + bandRows - 1) / bandRows;
     const std::size_t bandBytes = rowBytes * static_cast<std::size_t>(bandRows);
     int slots = parallel ? std::min(bands, kWriteSlots) : 1;
