@@ -34,6 +34,10 @@ struct StripPlan {
     std::size_t Pixels(int k) const {
         return static_cast<std::size_t>(Width(k)) * static_cast<std::size_t>(height);
     }
+    // The draws a slot holds: those of a strip of full width.
+    std::size_t SlotPixels() const {
+        return static_cast<std::size_t>(columns) * static_cast<std::size_t>(height);
+    }
 };
 
 StripPlan PlanStrips(int width, int height) {
@@ -203,7 +207,7 @@ void DrawColors(Rgba* out, std::size_t count) {
 void RunColumnStrips(int width, int height, StripTask task, void* context) {
     if (width < 1 || height < 1) return;
     const StripPlan plan = PlanStrips(width, height);
-    const std::size_t slotPixels = static_cast<std::size_t>(plan.columns) * plan.height;
+    const std::size_t slotPixels = plan.SlotPixels();
 
     const int threads = ThreadCount();
     int slots = threads > 1 ? std::min(plan.Count(), kMaxSlots) : 1;
@@ -230,7 +234,7 @@ bool RunColumnStripsAhead(int width, int height, std::size_t aheadBytes, Prepare
     const StripPlan plan = width >= 1 && height >= 1 ? PlanStrips(width, height) : StripPlan{};
     // An image of a single strip has nothing to draw ahead of.
     if (threads > 1 && plan.Count() > 1) {
-        const std::size_t slotPixels = static_cast<std::size_t>(plan.columns) * plan.height;
+        const std::size_t slotPixels = plan.SlotPixels();
         const int slots = static_cast<int>(std::clamp<std::size_t>(
             aheadBytes / (slotPixels * sizeof(Rgba)), 2, static_cast<std::size_t>(plan.Count())));
         const std::shared_ptr<ThreadPool> pool = AcquirePool(threads);
