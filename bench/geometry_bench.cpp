@@ -1,4 +1,5 @@
-// Resize, rotate, distort, trim, crop and bitmap rescale of a 4000 x 3000 image.
+// Resize, rotate, turns and mirrors, distort, trim, crop and bitmap rescale of a
+// 4000 x 3000 image.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -75,6 +76,26 @@ void BM_Rotate30(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Rotate30)->Unit(benchmark::kMillisecond);
+
+void BM_Turn(benchmark::State& state) {
+    const Canvas& scene = Scene();
+    const int degrees = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Canvas result = *scene.Turn(degrees);
+        benchmark::DoNotOptimize(result.pixels.data());
+    }
+}
+BENCHMARK(BM_Turn)->ArgName("deg")->Arg(90)->Arg(180)->Arg(270)->Unit(benchmark::kMillisecond);
+
+void BM_Mirror(benchmark::State& state, bmpfx::CanvasResult (Canvas::*mirror)() const) {
+    const Canvas& scene = Scene();
+    for (auto _ : state) {
+        Canvas result = *(scene.*mirror)();
+        benchmark::DoNotOptimize(result.pixels.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Mirror, flip, &Canvas::Flip)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mirror, flop, &Canvas::Flop)->Unit(benchmark::kMillisecond);
 
 void BM_Distort(benchmark::State& state) {
     const Canvas& scene = Scene();

@@ -65,6 +65,9 @@ void BM_AdjustSaturation(benchmark::State& state) {
 void BM_IsolateChannel(benchmark::State& state) {
     RunInPlace(state, [](Canvas& c) { c.IsolateChannel(1); });
 }
+void BM_Negate(benchmark::State& state) {
+    RunInPlace(state, [](Canvas& c) { c.Negate(); });
+}
 void BM_Posterize(benchmark::State& state) {
     RunInPlace(state, [](Canvas& c) { c.Posterize(3); });
 }
@@ -108,6 +111,7 @@ BENCHMARK(BM_AdjustBrightness)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsolateChannel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Negate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Posterize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddNoise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoiseDither)->Unit(benchmark::kMillisecond);

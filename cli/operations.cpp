@@ -261,6 +261,27 @@ RunLast MakeRotateIntoFile(std::string_view argument) {
     };
 }
 
+Run MakeTurn(std::string_view argument, const ChainOptions&, std::string& problem) {
+    const auto degrees = ParseInt(argument);
+    if (!degrees || (*degrees != 90 && *degrees != 180 && *degrees != 270)) {
+        return Fail(problem, "the turn must be 90, 180 or 270 degrees (clockwise), not " +
+                                 std::string(argument));
+    }
+    return [d = *degrees](Canvas& c) { return Rebuild(c, "turn", [&] { return c.Turn(d); }); };
+}
+
+Run MakeFlip(std::string_view, const ChainOptions&, std::string&) {
+    return [](Canvas& c) { return Rebuild(c, "flip", [&] { return c.Flip(); }); };
+}
+
+Run MakeFlop(std::string_view, const ChainOptions&, std::string&) {
+    return [](Canvas& c) { return Rebuild(c, "flop", [&] { return c.Flop(); }); };
+}
+
+Run MakeNegate(std::string_view, const ChainOptions&, std::string&) {
+    return InPlace([](Canvas& c) { c.Negate(); });
+}
+
 Run MakeTrim(std::string_view, const ChainOptions&, std::string&) {
     return [](Canvas& c) { return Rebuild(c, "trim", [&] { return c.Trim(); }); };
 }
@@ -351,20 +372,28 @@ Run MakePaste(std::string_view argument, const ChainOptions& options, std::strin
     };
 }
 
-constexpr std::array<OperationInfo, 21> kOperations{{
+constexpr std::array<OperationInfo, 25> kOperations{{
     {"sample", "M",
      "sampling of the next geometric operation: nearest\n"
      "(the default), bilinear, gaussian or 0 to 2; each\n"
-     "distort, resize, rotate, trim, crop and mosaic makes\n"
-     "a new image, which samples nearest again",
+     "distort, resize, rotate, turn, flip, flop, trim,\n"
+     "crop and mosaic makes a new image, which\n"
+     "samples nearest again",
      MakeSample, kGeometric},
     {"distort", "MODE", "0 sine wave, 1 polar into a square, 2 polar into\nthe same size",
      MakeDistort, kGeometric},
     {"resize", "SX,SY", "scale by SX horizontally and SY vertically", MakeResize, kGeometric},
     {"rescale", "MODE,N", "as the rescale command: bilinear, MODE P, W, H\nor F, N of 1 or more",
      MakeRescale, kGeometric},
-    {"rotate", "DEG", "turn by DEG degrees (counter-clockwise) and trim", MakeRotate, kGeometric,
-     MakeRotateIntoFile},
+    {"rotate", "DEG",
+     "turn by DEG degrees (counter-clockwise) and trim;\n"
+     "it samples, taking a degree as 3.141592 / 180\n"
+     "radians, so a quarter turn gains an edge: for\n"
+     "exact turns use turn",
+     MakeRotate, kGeometric, MakeRotateIntoFile},
+    {"turn", "DEG", "turn exactly by 90, 180 or 270 degrees clockwise", MakeTurn, kGeometric},
+    {"flip", "", "mirror top to bottom", MakeFlip, kGeometric},
+    {"flop", "", "mirror left to right", MakeFlop, kGeometric},
     {"trim", "",
      "cut away opaque white borders; a 24-bit file has\n"
      "alpha 0, so its white is not opaque and trim keeps it",
@@ -379,6 +408,8 @@ constexpr std::array<OperationInfo, 21> kOperations{{
      DoubleOperation<&Canvas::AdjustContrast>, kTone},
     {"saturation", "A", "blend with the pixel's grey: 0 grey, 1 unchanged",
      DoubleOperation<&Canvas::AdjustSaturation>, kTone},
+    {"negate", "", "each colour channel becomes 255 minus itself; alpha\nis kept", MakeNegate,
+     kTone},
     {"isolate", "C", "keep one channel: red, green, blue, alpha (or 0 to 3)", MakeIsolate, kTone},
     {"noise", "AMOUNT", "add random colour noise scaled by AMOUNT (0 or more)", MakeNoise, kTone},
     {"posterize", "N", "reduce red, green and blue to N bits (1 to 8)",

@@ -164,17 +164,18 @@ class TurnSampler {
 
 namespace {
 
-struct Turn {
+// The cosine and sine of an angle, and the radius of the square it is drawn into.
+struct RotationAngle {
     double c;
     double s;
     int radius;
 };
 
-Turn TurnOf(const Canvas& canvas, double degrees) {
+RotationAngle TurnOf(const Canvas& canvas, double degrees) {
     const double theta = degrees * kRadiansPerDegree;
     const int radius = TruncateToInt(std::sqrt(std::pow(static_cast<double>(canvas.height), 2.0) +
                                                std::pow(static_cast<double>(canvas.width), 2.0)));
-    return Turn{std::cos(theta), std::sin(theta), radius};
+    return RotationAngle{std::cos(theta), std::sin(theta), radius};
 }
 
 bool WhiteOutside(const Canvas& canvas) {
@@ -185,7 +186,7 @@ bool WhiteOutside(const Canvas& canvas) {
 // The box of offsets the trim keeps where the sampling mode gives white
 // outside the source, found from the ends of each row's content; no pixel
 // outside it is computed. Nothing when no sample is other than opaque white.
-std::optional<OffsetBox> TrimmedBox(const Canvas& source, const Turn& turn) {
+std::optional<OffsetBox> TrimmedBox(const Canvas& source, const RotationAngle& turn) {
     const OffsetBox reach =
         ReachableOffsets(source.width, source.height, turn.c, turn.s, turn.radius);
     const TurnSampler reachable(source, turn.c, turn.s, reach);
@@ -231,7 +232,7 @@ CanvasResult Canvas::Rotate(double degrees) const {
 }
 
 std::optional<PlannedTurn> PlannedTurn::Plan(const Canvas& source, double degrees) {
-    const Turn turn = TurnOf(source, degrees);
+    const RotationAngle turn = TurnOf(source, degrees);
     if (!WhiteOutside(source) || !std::isfinite(turn.c) || !std::isfinite(turn.s)) {
         return std::nullopt;
     }
@@ -273,7 +274,7 @@ CanvasResult Canvas::RotateUntrimmed(double degrees) const {
 }
 
 CanvasResult Canvas::BuildRotateUntrimmed(double degrees) const {
-    const Turn turn = TurnOf(*this, degrees);
+    const RotationAngle turn = TurnOf(*this, degrees);
     // In the three sampling modes every point outside the source is opaque
     // white, so only the reachable offsets need building; any other mode is
     // black everywhere and needs the whole square.

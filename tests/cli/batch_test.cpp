@@ -49,6 +49,20 @@ TEST_F(BatchTest, OutputsEqualApplyInFreshProcessesAndFailuresAreCounted) {
     }
 }
 
+TEST_F(BatchTest, ExactTurnsMirrorsAndNegateEqualApply) {
+    for (const char* op : {"turn=90", "turn=180", "turn=270", "flip", "flop", "negate"}) {
+        SCOPED_TRACE(op);
+        std::vector<std::string> args{"batch", "--quiet", "--out-dir", outDir, op, "--"};
+        args.insert(args.end(), inputs.begin(), inputs.end());
+        ASSERT_EQ(RunBmpfx(args).exitCode, 0);
+        const std::string reference = dir.File("reference.bmp");
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            ASSERT_EQ(RunBmpfx({"apply", inputs[i], reference, op}).exitCode, 0);
+            EXPECT_EQ(ReadFileBytes(Output(i)), ReadFileBytes(reference)) << inputs[i];
+        }
+    }
+}
+
 TEST_F(BatchTest, FilesFromAListAndSkipExistingRewritesNothing) {
     const std::string list = dir.File("list.txt");
     std::string text;

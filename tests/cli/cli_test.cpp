@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "support/test_support.h"
 
@@ -137,6 +139,10 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
         {{"apply", input, out, "noise"}, "noise needs a value"},
         {{"apply", input, out, "edges=1"}, "edges takes no value"},
         {{"apply", input, out, "distort=3"}, "mode must be 0, 1 or 2"},
+        {{"apply", input, out, "turn=45"},
+         "turn must be 90, 180 or 270 degrees (clockwise), not 45"},
+        {{"apply", input, out, "turn=-90"}, "not -90"},
+        {{"apply", input, out, "flip=1"}, "flip takes no value"},
         {{"apply", input, out, "posterize=0"}, "bits per channel must be 1 to 8"},
         {{"apply", input, out, "floyd-steinberg=9"}, "bits per channel must be 1 to 8"},
         {{"apply", input, out, "mosaic=0"}, "cell size"},
@@ -304,6 +310,47 @@ TEST_F(CliTest, ApplyRunsOperationsInOrder) {
     const std::string reference = dir.File("reference.bmp");
     ASSERT_TRUE(expected.SaveAtDepth(reference.c_str(), 32));
     EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(reference));
+}
+
+// The exact operations, written at 32 bits so that alpha shows, against
+// images built pixel by pixel here; the sizes make the row padding change.
+TEST_F(CliTest, TurnsMirrorsAndNegateAreExact) {
+    struct Case {
+        const char* op;
+        bool sideways;
+        // The source pixel of result pixel (x, y), for a w x h source.
+        std::function<Rgba(const Canvas& s, int x, int y)> pixel;
+    };
+    const Case cases[] = {
+        {"turn=90", true, [](const Canvas& s, int x, int y) { return s.At(y, s.height - 1 - x); }},
+        {"turn=180", false,
+         [](const Canvas& s, int x, int y) { return s.At(s.width - 1 - x, s.height - 1 - y); }},
+        {"turn=270", true, [](const Canvas& s, int x, int y) { return s.At(s.width - 1 - y, x); }},
+        {"flip", false, [](const Canvas& s, int x, int y) { return s.At(x, s.height - 1 - y); }},
+        {"flop", false, [](const Canvas& s, int x, int y) { return s.At(s.width - 1 - x, y); }},
+        {"negate", false,
+         [](const Canvas& s, int x, int y) {
+             const Rgba p = s.At(x, y);
+             return Rgba{static_cast<std::uint8_t>(255 - p.r), static_cast<std::uint8_t>(255 - p.g),
+                         static_cast<std::uint8_t>(255 - p.b), p.a};
+         }},
+    };
+    const std::string in = dir.File("in32.bmp");
+    const std::string out = dir.File("out.bmp");
+    const std::string reference = dir.File("reference.bmp");
+    for (const auto& [w, h] : {std::pair{1, 1}, std::pair{5, 3}}) {
+        Canvas source = VariedCanvas(w, h);
+        ASSERT_TRUE(source.SaveAtDepth(in.c_str(), 32));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.op << " of " << w << " x " << h);
+            const ProgramResult run = RunBmpfx({"apply", "--depth", "32", in, out, c.op});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            Canvas expected = MakeCanvas(c.sideways ? h : w, c.sideways ? w : h,
+                                         [&](int x, int y) { return c.pixel(source, x, y); });
+            ASSERT_TRUE(expected.SaveAtDepth(reference.c_str(), 32));
+            EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(reference));
+        }
+    }
 }
 
 TEST_F(CliTest, RescaleAndPasteAreChainOperations) {

@@ -53,6 +53,13 @@ enum class Distortion : int {
     kPolarInPlace = 2,  // the polar mapping into the source's own size
 };
 
+// The exact turns of Turn, clockwise.
+enum class QuarterTurn : int {
+    k90 = 90,
+    k180 = 180,
+    k270 = 270,
+};
+
 // Why an operation gave no canvas.
 enum class CanvasError : int {
     kBadSize,        // a side below 1: a blank canvas, a crop or a resize to nothing
@@ -60,7 +67,7 @@ enum class CanvasError : int {
     kOutOfMemory,    // the pixels or the operation's working memory could not be had
     kOutsideCanvas,  // a crop rectangle that reaches outside the canvas
     kNoContent,      // trimming (or rotating into) an image that is all opaque white
-    kUnknownMode,    // a distortion mode other than 0, 1 and 2
+    kUnknownMode,    // a distortion mode other than 0, 1 and 2, a turn other than 90, 180, 270
     kUnreadable,     // loading: the file gave no image; the result's readResult() says why
 };
 
@@ -211,7 +218,7 @@ class Canvas {
     /// drawn into a square of side 2R + 1, R the diagonal rounded down, each
     /// pixel sampling the source at offsets computed directly (never
     /// accumulated); a degree is 3.141592 / 180 radians, so 90 degrees is not
-    /// quite a quarter turn. Fails with kNoContent when nothing but opaque
+    /// quite a quarter turn: Turn gives exact ones. Fails with kNoContent when nothing but opaque
     /// white is left (an all-white image, a non-finite angle, or content lost
     /// between the samples), and as Create does.
     CanvasResult Rotate(double degrees) const;
@@ -222,6 +229,19 @@ class Canvas {
     /// The square a turn is drawn into (side 2R + 1): no result of Rotate or
     /// RotateUntrimmed is larger.
     CanvasSize RotatedBound() const;
+
+    /// The image turned clockwise by 90, 180 or 270 degrees: every pixel
+    /// moved whole, alpha included, nothing sampled, added or lost, at every
+    /// size. 90 and 270 swap the width and the height. Fails with kUnknownMode
+    /// for any other angle, and with kOutOfMemory.
+    CanvasResult Turn(int degrees) const;
+    CanvasResult Turn(QuarterTurn turn) const;
+    /// The image mirrored top to bottom: row y becomes row height - 1 - y.
+    /// Exact as Turn is. Fails only with kOutOfMemory.
+    CanvasResult Flip() const;
+    /// The image mirrored left to right: column x becomes column width - 1 - x.
+    /// Exact as Turn is. Fails only with kOutOfMemory.
+    CanvasResult Flop() const;
 
     /// Cuts away the opaque white around the content: the smallest rectangle
     /// holding every pixel that is not (255, 255, 255, 255). White of any
@@ -251,6 +271,8 @@ class Canvas {
     /// 0 gives grey, 1 the image. Alpha is kept. False, with the canvas
     /// unchanged, when working memory cannot be had.
     bool AdjustSaturation(double amount);
+    /// Each colour channel c becomes 255 - c; alpha is kept.
+    void Negate();
     /// Keeps one channel (0 red, 1 green, 2 blue, 3 alpha) and zeroes the
     /// other three, alpha included. Any other int changes nothing.
     void IsolateChannel(int channel);
@@ -368,6 +390,10 @@ class [[nodiscard]] CanvasResult {
 
 inline CanvasResult Canvas::Distort(Distortion mode) const {
     return Distort(static_cast<int>(mode));
+}
+
+inline CanvasResult Canvas::Turn(QuarterTurn turn) const {
+    return Turn(static_cast<int>(turn));
 }
 
 }  // namespace bmpfx
