@@ -6,22 +6,22 @@
 
 namespace bmpfx {
 
+bool IsContiguousMask(std::uint32_t mask) {
+    if (mask == 0) return true;
+    const std::uint32_t low = mask >> std::countr_zero(mask);
+    return (low & (low + 1)) == 0;
+}
+
 std::optional<BitFieldsDecoder> BitFieldsDecoder::Make(const std::array<std::uint32_t, 4>& masks) {
     BitFieldsDecoder decoder;
     for (std::size_t i = 0; i < masks.size(); ++i) {
-        const std::uint32_t mask = masks[i];
-        if (mask != 0) {
-            const std::uint32_t low = mask >> std::countr_zero(mask);
-            if ((low & (low + 1)) != 0) return std::nullopt;  // a gap inside the mask
-        }
-        decoder.fields_[i] = MakeField(mask);
+        if (!IsContiguousMask(masks[i])) return std::nullopt;
+        decoder.fields_[i] = MakeField(masks[i]);
     }
     return decoder;
 }
 
-// A field of n bits with value v becomes floor(v * 255 / (2^n - 1) + 0.5),
-// computed exactly in integers, so 8-bit fields come out unchanged.
-std::uint8_t BitFieldsDecoder::Scale(std::uint32_t value, int bits) {
+std::uint8_t ScaleBitField(std::uint32_t value, int bits) {
     if (bits == 0) return 0;
     const std::uint64_t maximum = (std::uint64_t{1} << bits) - 1;
     return static_cast<std::uint8_t>((std::uint64_t{value} * 510 + maximum) / (2 * maximum));
@@ -35,7 +35,7 @@ BitFieldsDecoder::Field BitFieldsDecoder::MakeField(std::uint32_t mask) {
     field.bits = std::popcount(mask);
     if (field.bits <= kTableBits) {
         for (std::uint32_t v = 0; v < (std::uint32_t{1} << field.bits); ++v)
-            field.table[v] = Scale(v, field.bits);
+            field.table[v] = ScaleBitField(v, field.bits);
     }
     return field;
 }

@@ -10,6 +10,14 @@
 
 namespace bmpfx {
 
+// A field of `bits` bits (0 to 32) with value v, widened to eight bits as
+// floor(v * 255 / (2^bits - 1) + 0.5), computed exactly in integers: 8-bit
+// fields come out unchanged, and a field of no bits gives 0.
+std::uint8_t ScaleBitField(std::uint32_t value, int bits);
+
+// Whether a mask is one run of contiguous bits (or 0).
+bool IsContiguousMask(std::uint32_t mask);
+
 class BitFieldsDecoder {
   public:
     // Masks in the order red, green, blue, alpha. A zero mask gives 0 for its
@@ -29,10 +37,9 @@ class BitFieldsDecoder {
         std::array<std::uint8_t, std::size_t{1} << kTableBits> table{};
     };
     static Field MakeField(std::uint32_t mask);
-    static std::uint8_t Scale(std::uint32_t value, int bits);
     std::uint8_t Channel(std::uint32_t pixel, const Field& field) const {
         const std::uint32_t value = (pixel & field.mask) >> field.shift;
-        return field.bits <= kTableBits ? field.table[value] : Scale(value, field.bits);
+        return field.bits <= kTableBits ? field.table[value] : ScaleBitField(value, field.bits);
     }
 
     std::array<Field, 4> fields_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include <bmpfx/bmp/format.h>
 
+#include "bmp/bit_fields.h"
 #include "bmp/little_endian.h"
 #include "bmp/stream_io.h"
 
@@ -31,7 +33,14 @@ std::uint32_t ReadMask(std::uint32_t mask, std::FILE* stream) {
 
 }  // namespace
 
-SixteenBitDecoder::SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks) {
+SixteenBitDecoder::SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks,
+                                     std::uint32_t alphaMask) {
+    alphaMask &= 0xFFFF;
+    if (alphaMask != 0 && IsContiguousMask(alphaMask)) {
+        alphaMask_ = alphaMask;
+        alphaShift_ = std::countr_zero(alphaMask);
+        alphaBits_ = std::popcount(alphaMask);
+    }
     for (std::size_t i = 0; i < masks.size(); ++i) {
         const std::uint32_t mask = masks[i] & 0xFFFF;
         // A mask above 31 is shifted down until it is 31 or below. A narrow
@@ -46,6 +55,10 @@ SixteenBitDecoder::SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks) 
         }
         channels_[i] = {mask, shift};
     }
+}
+
+std::uint8_t SixteenBitDecoder::ExtractAlpha(std::uint32_t value) const {
+    return ScaleBitField((value & alphaMask_) >> alphaShift_, alphaBits_);
 }
 
 void SixteenBitDecoder::DecodeRow(const std::uint8_t* row, std::size_t got, BgraPixel* out,
@@ -63,6 +76,7 @@ void SixteenBitDecoder::DecodeRow(const std::uint8_t* row, std::size_t got, Bgra
         out[x].blue = repeated.blue;
         out[x].green = repeated.green;
         out[x].red = repeated.red;
+        if (alphaBits_ > 0) out[x].alpha = repeated.alpha;
     }
 }
 

@@ -14,19 +14,26 @@ namespace bmpfx {
 // Red, green and blue masks of a 16-bit file without bit fields: 5-5-5.
 inline constexpr std::array<std::uint32_t, 3> kDefaultSixteenBitMasks{0x7C00, 0x03E0, 0x001F};
 
-// Turns 16-bit values into red, green and blue. Each field is moved so that its
-// top bits land in the low five bits, then multiplied by 8: five bits come out
-// as multiples of 8 from 0 to 248, and wider fields lose their low bits.
+// Turns 16-bit values into red, green and blue, and alpha when asked. Each
+// colour field is moved so that its top bits land in the low five bits, then
+// multiplied by 8: five bits come out as multiples of 8 from 0 to 248, and
+// wider fields lose their low bits. An alpha field of n bits is widened as
+// 32-bit fields are, to floor(v * 255 / (2^n - 1) + 0.5).
 class SixteenBitDecoder {
   public:
-    // Masks in the order red, green, blue; only their low 16 bits count.
-    explicit SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks);
+    // Masks in the order red, green, blue; only their low 16 bits count. So
+    // for the alpha mask: when it is 0 there, or not one run of bits, alpha
+    // keeps its value.
+    explicit SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks,
+                               std::uint32_t alphaMask = 0);
 
-    // Sets blue, green and red of the pixel; alpha keeps its value.
+    // Sets blue, green and red of the pixel, and alpha when there is an alpha
+    // field; otherwise alpha keeps its value.
     void Decode(std::uint32_t value, BgraPixel& pixel) const {
         pixel.blue = Extract(value, channels_[2]);
         pixel.green = Extract(value, channels_[1]);
         pixel.red = Extract(value, channels_[0]);
+        if (alphaBits_ > 0) pixel.alpha = ExtractAlpha(value);
     }
 
     // Decodes one stored row of which `got` bytes arrived (all of them in a
@@ -47,7 +54,12 @@ class SixteenBitDecoder {
             channel.shift >= 0 ? field >> channel.shift : field << -channel.shift;
         return static_cast<std::uint8_t>(moved * 8);
     }
+    std::uint8_t ExtractAlpha(std::uint32_t value) const;
+
     std::array<Channel, 3> channels_;
+    std::uint32_t alphaMask_ = 0;
+    int alphaShift_ = 0;
+    int alphaBits_ = 0;  // 0: no alpha field
 };
 
 // Reads the masks (when bitFields), skips the gap and decodes every row of a

@@ -238,9 +238,10 @@ ReadResult WideReader::CheckHeaders() {
     return ReadResult::kOk;
 }
 
-// The bit-field masks: at 16 bits the three low halves at offset 54, as the
-// strict reader takes them; at 32 bits the masks of the header, or those
-// after a 40-byte header.
+// The bit-field masks: those of the header, or those after a 40-byte header,
+// the alpha mask only where the header has room for it or the compression
+// names it. At 16 bits only their low halves count, as the strict reader
+// takes the colour masks.
 void WideReader::ReadMasks() {
     BmpReadReport& r = report_;
     if (!IsBitFields(r.compression)) return;
@@ -249,22 +250,24 @@ void WideReader::ReadMasks() {
         if (offset + 4 > bytes_.size()) return 0;
         return LoadLittle32(bytes_.data() + offset);
     };
+    const std::uint32_t biSize = r.info.biSize;
+    const bool masksInHeader = biSize >= kInfoHeaderV3Size && r.headerKind == HeaderKind::kWindows;
+    const bool alphaInHeader = masksInHeader && biSize >= kInfoHeaderV3AlphaSize;
+    const bool alphaAfterHeader = !masksInHeader && r.compression == Compression::kAlphaBitFields;
+    const int count = alphaInHeader || alphaAfterHeader ? 4 : 3;
     if (r.bitsPerPixel == 16) {
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
             r.masks[i] = maskAt(kHeadersSize + 4 * i) & 0xFFFF;
         // A mask cut by the end of the file matters only to pixels that
         // cannot have arrived; the 5-5-5 value it would keep is shown.
         for (std::size_t i = 0; i < 3; ++i) {
             if (kHeadersSize + 4 * (i + 1) > bytes_.size()) r.masks[i] = kDefaultSixteenBitMasks[i];
         }
-        sections_.masksEnd = kHeadersSize + kBitFieldsMasksSize;
+        sections_.masksEnd =
+            kHeadersSize + (alphaAfterHeader ? 4 * static_cast<unsigned>(count)
+                                             : static_cast<unsigned>(kBitFieldsMasksSize));
         return;
     }
-    const std::uint32_t biSize = r.info.biSize;
-    const bool masksInHeader = biSize >= kInfoHeaderV3Size && r.headerKind == HeaderKind::kWindows;
-    const bool alphaInHeader = masksInHeader && biSize >= kInfoHeaderV3AlphaSize;
-    const bool alphaAfterHeader = !masksInHeader && r.compression == Compression::kAlphaBitFields;
-    const int count = alphaInHeader || alphaAfterHeader ? 4 : 3;
     for (int i = 0; i < count; ++i)
         r.masks[static_cast<std::size_t>(i)] = maskAt(kHeadersSize + 4 * static_cast<unsigned>(i));
     if (!masksInHeader) sections_.masksEnd = kHeadersSize + 4 * static_cast<unsigned>(count);
@@ -370,7 +373,7 @@ void WideReader::DecodeRows() {
         // the file each pixel repeats the last value read.
         std::array<std::uint32_t, 3> masks = kDefaultSixteenBitMasks;
         if (r.hasMasks) std::copy_n(r.masks.begin(), 3, masks.begin());
-        const SixteenBitDecoder decoder(masks);
+        const SixteenBitDecoder decoder(masks, r.hasMasks ? r.masks[3] : 0);
         std::uint32_t value = 0;
         for (std::uint64_t stored = 0; stored < rows; ++stored) {
             const std::uint64_t at = start + stored * rowBytes_;

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a BMP file: read, every read-side query, then a write at
 // the file's depth and a read of what was written. The wide reader reads the
 // same bytes and must agree with the strict reader on every file that reader
-// takes, apart from OS/2 headers, which it reads by their own layout.
+// takes, apart from OS/2 headers, which it reads by their own layout, and the
+// alpha of 16-bit files.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,12 @@ void CheckWide(const std::uint8_t* data, std::size_t size, const Bitmap* strict,
     if (report.strictReaderAccepts != (strictResult == ReadResult::kOk)) std::abort();
     const bool os2 =
         report.headerKind == HeaderKind::kOs2V2 || report.headerKind == HeaderKind::kOs2Core;
+    // The strict reader leaves the alpha of 16-bit files at 0; the wide one
+    // reads an alpha mask.
+    if (report.bitsPerPixel == 16 && report.masks[3] != 0) {
+        for (BgraPixel& p : wide.pixels)
+            p.alpha = 0;
+    }
     if (strictResult == ReadResult::kOk && !os2 &&
         (report.result != ReadResult::kOk || wide.pixels != strict->pixels ||
          wide.palette != strict->palette || wide.BitDepth() != strict->BitDepth())) {

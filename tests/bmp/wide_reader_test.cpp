@@ -337,22 +337,32 @@ TEST(WideReader, Os2V2HeadersKeepTheirPaletteAfterThemselves) {
 
 // A 1 x 1, 32-bit bit-field file: masks after a 40-byte header, or inside a
 // longer one.
+// A 1 x 1 bit-field file of 32 or 16 bits per pixel.
 Bytes BitFieldsFile(std::uint32_t biSize, std::uint32_t compression,
-                    const std::vector<std::uint32_t>& masks, std::uint32_t pixel) {
+                    const std::vector<std::uint32_t>& masks, std::uint32_t pixel, int depth = 32) {
     BmpFields f;
     f.biSize = biSize;
-    f.biBitCount = 32;
+    f.biBitCount = static_cast<std::uint16_t>(depth);
     f.biCompression = compression;
     for (const std::uint32_t mask : masks)
         Put32(f.afterHeaders, mask);
     f.afterHeaders.resize(biSize - 40 + (biSize == 40 ? masks.size() * 4 : 0), 0);
-    Put32(f.pixelData, pixel);
+    if (depth == 16) {
+        Put16(f.pixelData, pixel);
+        Put16(f.pixelData, 0);  // row padding
+    } else {
+        Put32(f.pixelData, pixel);
+    }
     return BuildBmp(f);
 }
 
-TEST(WideReader, ThirtyTwoBitBitFields) {
+// 32-bit fields are scaled to 0..255 with rounding. 16-bit colour fields are
+// read as the strict reader reads them (times 8); a 16-bit alpha field is
+// scaled as at 32 bits.
+TEST(WideReader, BitFields) {
     struct Case {
         const char* what;
+        int depth;
         std::uint32_t biSize;
         std::uint32_t compression;
         std::vector<std::uint32_t> masks;
@@ -361,65 +371,92 @@ TEST(WideReader, ThirtyTwoBitBitFields) {
     };
     const std::uint32_t c3 = kCompressionBitFields;
     const std::uint32_t c6 = kCompressionAlphaBitFields;
+    const std::vector<std::uint32_t> rgb8{0xFF0000, 0xFF00, 0xFF};
+    const std::vector<std::uint32_t> argb8{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const std::vector<std::uint32_t> argb1555{0x7C00, 0x3E0, 0x1F, 0x8000};
     const Case cases[] = {
-        {"8-bit fields are exact",
-         40,
-         c3,
-         {0xFF0000, 0xFF00, 0xFF},
-         0xAA123456,
-         {0x56, 0x34, 0x12, 0}},
+        {"8-bit fields are exact", 32, 40, c3, rgb8, 0xAA123456, {0x56, 0x34, 0x12, 0}},
         {"x-b-g-r order",
+         32,
          124,
          c3,
          {0xFF000000, 0xFF0000, 0xFF00, 0},
          0x11223344,
          {0x33, 0x22, 0x11, 0}},
         {"10-bit fields round",
+         32,
          40,
          c3,
          {0x3FF00000, 0xFFC00, 0x3FF},
          (1023u << 20) | (512u << 10) | 1,
          {0, 128, 255, 0}},
         {"11-bit fields round",
+         32,
          40,
          c3,
          {0xFFE00000, 0x1FFC00, 0x3FF},
          (4u << 21) | (5u << 10),
          {0, 1, 0, 0}},
-        {"alpha mask of a 56-byte header",
-         56,
-         c3,
-         {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-         0x80102030,
-         {0x30, 0x20, 0x10, 0x80}},
+        {"alpha mask of a 56-byte header", 32, 56, c3, argb8, 0x80102030, {0x30, 0x20, 0x10, 0x80}},
         {"fourth mask after a 40-byte header with compression 6",
+         32,
          40,
          c6,
-         {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+         argb8,
          0x80102030,
          {0x30, 0x20, 0x10, 0x80}},
-        {"no alpha mask gives alpha 0",
+        {"no alpha mask gives alpha 0", 32, 40, c3, rgb8, 0x80102030, {0x30, 0x20, 0x10, 0}},
+        {"a 52-byte header has no alpha mask", 32, 52, c3, rgb8, 0x80102030, {0x30, 0x20, 0x10, 0}},
+        {"a zero mask gives 0", 32, 40, c3, {0xFF0000, 0, 0xFF}, 0x00FFFFFF, {0xFF, 0, 0xFF, 0}},
+        {"16-bit ARGB1555, opaque", 16, 124, c3, argb1555, 0xFC00, {0, 0, 248, 255}},
+        {"16-bit ARGB1555, clear", 16, 124, c3, argb1555, 0x7C00, {0, 0, 248, 0}},
+        {"16-bit ARGB4444 in a 56-byte header",
+         16,
+         56,
+         c3,
+         {0xF00, 0xF0, 0xF, 0xF000},
+         0x7F00,
+         {0, 0, 240, 119}},
+        {"16-bit alpha after a 40-byte header with compression 6",
+         16,
+         40,
+         c6,
+         argb1555,
+         0x801F,
+         {248, 0, 0, 255}},
+        {"16 bits, a 40-byte header with compression 3 has no alpha mask",
+         16,
          40,
          c3,
-         {0xFF0000, 0xFF00, 0xFF},
-         0x80102030,
-         {0x30, 0x20, 0x10, 0}},
-        {"a 52-byte header has no alpha mask",
-         52,
+         {0x7C00, 0x3E0, 0x1F},
+         0x801F,
+         {248, 0, 0, 0}},
+        {"16 bits, a broken alpha mask gives 0",
+         16,
+         124,
          c3,
-         {0xFF0000, 0xFF00, 0xFF},
-         0x80102030,
-         {0x30, 0x20, 0x10, 0}},
-        {"a zero mask gives 0", 40, c3, {0xFF0000, 0, 0xFF}, 0x00FFFFFF, {0xFF, 0, 0xFF, 0}},
+         {0x7C00, 0x3E0, 0x1F, 0xA000},
+         0xFC00,
+         {0, 0, 248, 0}},
+        {"16 bits, only the low half of the alpha mask counts",
+         16,
+         124,
+         c3,
+         {0x7C00, 0x3E0, 0x1F, 0x80000000},
+         0xFC00,
+         {0, 0, 248, 0}},
     };
     for (const Case& c : cases) {
         Bitmap b;
         const BmpReadReport r =
-            ReadBmp(BitFieldsFile(c.biSize, c.compression, c.masks, c.pixel), b);
+            ReadBmp(BitFieldsFile(c.biSize, c.compression, c.masks, c.pixel, c.depth), b);
         ASSERT_EQ(r.result, ReadResult::kOk) << c.what;
         EXPECT_TRUE(r.hasMasks) << c.what;
-        EXPECT_EQ(b.BitDepth(), 32) << c.what;
+        EXPECT_EQ(b.BitDepth(), c.depth) << c.what;
         EXPECT_EQ(b.GetPixel(0, 0), c.expected) << c.what;
+        if (c.depth == 16) {
+            EXPECT_EQ(r.masks[3], c.masks.size() > 3 ? c.masks[3] & 0xFFFF : 0) << c.what;
+        }
     }
 }
 

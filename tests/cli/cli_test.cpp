@@ -485,6 +485,13 @@ TEST_F(CliTest, InfoPrintsTheHeaderFields) {
           "readable: yes (6 x 4, 24 bits per pixel)\n"}) {
         EXPECT_TRUE(Contains(run.out, line)) << line << run.out;
     }
+    // A 16-bit file's alpha mask is shown with its colour masks.
+    const ProgramResult argb =
+        RunBmpfx({"info", SourcePath("tests/corpus/imagemagick/argb1555.bmp")});
+    EXPECT_TRUE(Contains(argb.out,
+                         "masks: red 0x00007c00, green 0x000003e0, blue 0x0000001f, "
+                         "alpha 0x00008000\n"))
+        << argb.out;
     const ProgramResult missing = RunBmpfx({"info", dir.File("missing.bmp")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(Contains(missing.err, "no such file or directory"));

@@ -4,6 +4,7 @@
 // regenerate.sh, so that no ImageMagick is needed here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -54,6 +55,12 @@ TEST(ImageMagickFiles, ReadWithThePixelsImageMagickReadsBack) {
         bool topDown;
         bool alpha;   // the file holds alpha, so it is compared too
         bool strict;  // Bitmap::ReadFromFile takes it as well
+        // Bits of each colour field and of the alpha field in the file. Our
+        // reader moves a narrow colour field to the top bits, where
+        // ImageMagick also fills the low bits from it; ImageMagick widens alpha
+        // by a shift, where ours scales it to reach 255.
+        int colourBits = 8;
+        int alphaBits = 8;
     };
     const Case cases[] = {
         {"pal8rle", HeaderKind::kWindows, Compression::kRle8, 8, false, false, false},
@@ -61,6 +68,8 @@ TEST(ImageMagickFiles, ReadWithThePixelsImageMagickReadsBack) {
         {"os2pal4", HeaderKind::kOs2Core, Compression::kNone, 4, false, false, false},
         {"rgba32", HeaderKind::kWindows, Compression::kBitFields, 32, false, true, false},
         {"rgb24topdown", HeaderKind::kWindows, Compression::kNone, 24, true, false, false},
+        {"argb1555", HeaderKind::kWindows, Compression::kBitFields, 16, false, true, true, 5, 1},
+        {"argb4444", HeaderKind::kWindows, Compression::kBitFields, 16, false, true, true, 4, 4},
     };
     for (const Case& c : cases) {
         const std::string base = testing::SourcePath("tests/corpus/imagemagick/") + c.name;
@@ -78,13 +87,21 @@ TEST(ImageMagickFiles, ReadWithThePixelsImageMagickReadsBack) {
         ASSERT_EQ(b.Width(), expected.width) << c.name;
         ASSERT_EQ(b.Height(), expected.height) << c.name;
         ASSERT_EQ(expected.rgba.size(), 4u * b.pixels.size()) << c.name;
+        const auto colour = [&c](std::uint8_t v) {
+            return static_cast<std::uint8_t>(v & (0xFF << (8 - c.colourBits)));
+        };
+        const auto alpha = [&c](std::uint8_t v) {
+            const double maximum = (1 << c.alphaBits) - 1;
+            return static_cast<std::uint8_t>(
+                std::floor((v >> (8 - c.alphaBits)) * 255.0 / maximum + 0.5));
+        };
         int wrong = 0;
         for (int y = 0; y < b.Height(); ++y) {
             for (int x = 0; x < b.Width(); ++x) {
                 const BgraPixel p = b.GetPixel(x, y);
                 const std::uint8_t* e = &expected.rgba[4 * (std::size_t(y) * b.Width() + x)];
-                const bool same = p.red == e[0] && p.green == e[1] && p.blue == e[2] &&
-                                  (!c.alpha || p.alpha == e[3]);
+                const bool same = p.red == colour(e[0]) && p.green == colour(e[1]) &&
+                                  p.blue == colour(e[2]) && (!c.alpha || p.alpha == alpha(e[3]));
                 if (!same && ++wrong <= 3) {
                     ADD_FAILURE() << c.name << " at " << x << ", " << y << ": read " << int(p.red)
                                   << " " << int(p.green) << " " << int(p.blue) << " "

@@ -4,6 +4,7 @@
 // plain file decode to exactly its pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -105,9 +106,9 @@ constexpr CorpusFile kCorpus[] = {
     {"q/rgb32-xbgr.bmp", false, kRead, 0x79f4b96e1476f43aull},
     {"q/rgb32fakealpha.bmp", true, kRead, 0x758f6176cc845816ull},
     {"q/rgb32h52.bmp", false, kRead, 0x79f4b96e1476f43aull},
-    {"q/rgba16-1924.bmp", true, kRead, 0x36b5211b9086be8cull},
-    {"q/rgba16-4444.bmp", true, kRead, 0x8e0436953cf3aa24ull},
-    {"q/rgba16-5551.bmp", true, kRead, 0x6ded834ceba93864ull},
+    {"q/rgba16-1924.bmp", true, kRead, 0x5ce89515c261af45ull},
+    {"q/rgba16-4444.bmp", true, kRead, 0x77e6c8dd2056ab0dull},
+    {"q/rgba16-5551.bmp", true, kRead, 0xe9c840109381fee4ull},
     {"q/rgba32-1.bmp", false, kRead, 0xbb68a92cc77712fcull},
     {"q/rgba32-1010102.bmp", false, kRead, 0x7ee5ac1ad326aec2ull},
     {"q/rgba32-2.bmp", false, kRead, 0xbb68a92cc77712fcull},
@@ -157,9 +158,52 @@ TEST(WideReaderCorpus, EveryFileAsTheTableSays) {
         if (outcome != kRefused) {
             EXPECT_EQ(PixelHash(wide), file.hash) << file.path;
         }
-        // Both readers give the same pixels, but for OS/2 2.x palettes.
-        if (file.strict && report.headerKind != HeaderKind::kOs2V2) {
+        // Both readers give the same pixels, but for OS/2 2.x palettes and
+        // the alpha of 16-bit files, which the strict reader leaves at 0.
+        const bool sixteenBitAlpha = report.bitsPerPixel == 16 && report.masks[3] != 0;
+        if (file.strict && report.headerKind != HeaderKind::kOs2V2 && !sixteenBitAlpha) {
             EXPECT_EQ(wide.pixels, strict.pixels) << file.path;
+        }
+    }
+}
+
+// The alpha of the 16-bit files with an alpha mask is the field of each stored
+// value widened to 0..255 with rounding; their colours are the strict reader's.
+TEST(WideReaderCorpus, SixteenBitAlphaIsTheScaledAlphaField) {
+    for (const char* name : {"q/rgba16-4444.bmp", "q/rgba16-5551.bmp", "q/rgba16-1924.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = CorpusPath(name);
+        const testing::Bytes bytes = testing::ReadFileBytes(path);
+        Bitmap strict;
+        ASSERT_TRUE(strict.ReadFromFile(path.c_str()));
+        Bitmap wide;
+        const BmpReadReport report = ReadBmpFile(path.c_str(), wide);
+        ASSERT_EQ(report.result, ReadResult::kOk);
+        const auto field = [&](std::size_t offset) {
+            return static_cast<std::uint32_t>(bytes[offset] | bytes[offset + 1] << 8 |
+                                              bytes[offset + 2] << 16 | bytes[offset + 3] << 24);
+        };
+        const std::uint32_t mask = field(54 + 12);
+        EXPECT_EQ(report.masks[3], mask);
+        int shift = 0;
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+        const double maximum = static_cast<double>(mask >> shift);
+        const std::size_t pixels = field(10);
+        const std::size_t rowBytes = (2 * static_cast<std::size_t>(wide.Width()) + 3) / 4 * 4;
+        for (int y = 0; y < wide.Height(); ++y) {
+            for (int x = 0; x < wide.Width(); ++x) {
+                const std::size_t at = pixels +
+                                       static_cast<std::size_t>(wide.Height() - 1 - y) * rowBytes +
+                                       2 * static_cast<std::size_t>(x);
+                const unsigned value = bytes[at] | bytes[at + 1] << 8;
+                const auto alpha =
+                    static_cast<int>(std::floor(((value & mask) >> shift) * 255.0 / maximum + 0.5));
+                BgraPixel expected = strict.GetPixel(x, y);
+                ASSERT_EQ(expected.alpha, 0) << "the strict reader keeps alpha 0";
+                expected.alpha = static_cast<std::uint8_t>(alpha);
+                ASSERT_EQ(wide.GetPixel(x, y), expected) << x << ", " << y;
+            }
         }
     }
 }

@@ -10,10 +10,14 @@
 //  - 2 bits per pixel, held as a 4-bit bitmap whose entries past the fourth
 //    are white with alpha 0;
 //  - 32-bit bit fields (compression 3, and 6 with an alpha mask), any
-//    contiguous masks, each field scaled to 0..255 with rounding.
+//    contiguous masks, each field scaled to 0..255 with rounding;
+//  - the alpha field of 16-bit bit-field files (ARGB1555, ARGB4444), scaled
+//    in the same way; their colour fields are read as the strict reader reads
+//    them. A zero or broken alpha mask gives alpha 0, as the strict reader
+//    gives for every 16-bit file.
 // Every file the strict reader accepts decodes to the same pixels, palette,
 // depth and resolution, except OS/2 2.x files, whose palette is read where
-// their own header says it is.
+// their own header says it is, and 16-bit files with an alpha mask.
 //
 // A file that ends early, or whose run-length stream stops before its
 // end-of-bitmap code, still gives an image: the result is kOk and the report
@@ -91,8 +95,9 @@ struct BmpReadReport {
     std::int32_t width = 0;
     std::int32_t height = 0;  // rows, always positive once read
     bool topDown = false;
-    // Red, green, blue and alpha masks of a bit-field file (at 16 bits, the
-    // three in use); hasMasks is false for other files.
+    // Red, green, blue and alpha masks of a bit-field file (at 16 bits, their
+    // low halves); the alpha mask is 0 where the file has none. hasMasks is
+    // false for other files.
     bool hasMasks = false;
     std::array<std::uint32_t, 4> masks{};
     int paletteEntries = 0;  // colour table entries read from the file

@@ -9,6 +9,9 @@
 #   os2rgb24.bmp       BMP2: output, 12-byte OS/2 core header, 24 bits
 #   os2pal4.bmp        BMP2: output of a 12-colour image, 4 bits, 3-byte entries
 #   rgba32.bmp         an image with alpha: 32-bit bit fields, 124-byte header
+#   argb1555.bmp       the same image, -define bmp:subtype=ARGB1555: 16-bit bit
+#                      fields with a 1-bit alpha mask (0x8000)
+#   argb4444.bmp       the same, bmp:subtype=ARGB4444: 4 bits each (alpha 0xF000)
 #   rgb24topdown.bmp   ImageMagick's 24-bit file with its rows turned top-down
 #                      and its height negated (ImageMagick writes no top-down
 #                      files, but reads them)
@@ -26,7 +29,10 @@ trap 'rm -rf "$scratch"' EXIT
 "$convert" "$scratch/src.png" BMP2:os2rgb24.bmp
 "$convert" "$scratch/src.png" +dither -colors 12 -type Palette BMP2:os2pal4.bmp
 "$convert" -size 9x13 gradient:'rgba(255,0,0,0)-rgba(0,0,255,1)' -rotate 90 \
-  -fill 'rgba(32,192,64,0.5)' -draw 'rectangle 3,2 8,5' rgba32.bmp
+  -fill 'rgba(32,192,64,0.5)' -draw 'rectangle 3,2 8,5' "$scratch/rgba.png"
+"$convert" "$scratch/rgba.png" rgba32.bmp
+"$convert" "$scratch/rgba.png" -define bmp:subtype=ARGB1555 argb1555.bmp
+"$convert" "$scratch/rgba.png" -define bmp:subtype=ARGB4444 argb4444.bmp
 "$convert" "$scratch/src.png" BMP3:"$scratch/rgb24.bmp"
 python3 - "$scratch/rgb24.bmp" rgb24topdown.bmp <<'PY'
 import struct, sys
