@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
+#include "cli/json_text.h"
 #include "cli/usage.h"
 
 namespace bmpfx::cli {
@@ -118,23 +119,6 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
-std::string Json(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 void PrintFields(const Report& report) {
     report.headers.ForEachField(
         [](const Field& field, long long value) { std::printf("%s: %lld\n", field.name, value); });
@@ -171,14 +155,17 @@ void PrintLine(const Report& report) {
 }
 
 void PrintJson(const Report& report) {
-    std::string line = "{\"file\":" + Json(report.path);
+    // A name that is not UTF-8 shows U+FFFD for each stray byte, and its exact
+    // bytes in hexadecimal beside it.
+    std::string line = "{\"file\":" + JsonString(report.path);
+    if (!IsUtf8(report.path)) line += ",\"file_hex\":\"" + HexBytes(report.path) + "\"";
     report.headers.ForEachField([&line](const Field& field, long long value) {
         line += ",\"" + std::string(field.name) + "\":" + std::to_string(value);
     });
     if (report.HasHeader()) {
         const BmpReadReport& read = *report.read;
-        line += ",\"header\":" + Json(DescribeHeader(read));
-        line += ",\"compression\":" + Json(DescribeCompression(read));
+        line += ",\"header\":" + JsonString(DescribeHeader(read));
+        line += ",\"compression\":" + JsonString(DescribeCompression(read));
         line += ",\"width\":" + std::to_string(read.width);
         line += ",\"height\":" + std::to_string(read.height);
         line += ",\"bitsPerPixel\":" + std::to_string(read.bitsPerPixel);
@@ -198,7 +185,7 @@ void PrintJson(const Report& report) {
     }
     line += ",\"readable\":";
     line += report.refusal ? "false" : "true";
-    line += ",\"reason\":" + (report.refusal ? Json(*report.refusal) : std::string("null"));
+    line += ",\"reason\":" + (report.refusal ? JsonString(*report.refusal) : std::string("null"));
     std::printf("%s}\n", line.c_str());
 }
 

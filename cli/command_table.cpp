@@ -107,7 +107,9 @@ const std::array<Command, 9> kCommands{{
      "field masks, the palette entries, whether fun and noise read it, and whether\n"
      "the other commands can read it, or why not. For several files, prints one\n"
      "line per file: name, size, depth, header, compression, and \"readable\" or\n"
-     "the reason. --json prints one JSON object per line, one per file.\n"
+     "the reason. --json prints one JSON object per line, one per file; a file\n"
+     "name that is not UTF-8 shows U+FFFD for each stray byte in \"file\" and its\n"
+     "exact bytes in hexadecimal in \"file_hex\".\n"
      "Exits with 1 when any file cannot be read or is damaged, 0 otherwise.\n",
      {{}, kJson},
      1,

@@ -524,6 +524,40 @@ TEST_F(CliTest, InfoExitsWith1ForWhatCannotBeRead) {
                                        "\",\"readable\":false,\"reason\":\"is a folder\"}\n"));
 }
 
+// A file name is bytes; the JSON holds valid UTF-8 whatever they are, and the
+// exact bytes beside it when they are not UTF-8.
+TEST_F(CliTest, InfoJsonIsValidForAnyFileName) {
+    const std::string name = dir.File(
+        "a\xFF"
+        "b\xC3\xA9\x01\"\xC0\xAF.bmp");
+    ASSERT_EQ(RunBmpfx({"convert", input, name}).exitCode, 0);
+    const ProgramResult run = RunBmpfx({"info", "--json", name, input});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string hex;
+    for (const unsigned char c : name) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    const std::string replacement = "\xEF\xBF\xBD";
+    EXPECT_TRUE(Contains(run.out, "{\"file\":\"" + dir.path() + "/a" + replacement +
+                                      "b\xC3\xA9\\u0001\\\"" + replacement + replacement +
+                                      ".bmp\",\"file_hex\":\"" + hex + "\",\"bfType\":"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "{\"file\":\"" + input + "\",\"bfType\":")) << run.out;
+
+    const std::string lines = dir.File("info.json");
+    WriteFileBytes(lines, Bytes(run.out.begin(), run.out.end()));
+    if (!FileExists("/usr/bin/python3")) GTEST_SKIP() << "no python3 to parse the JSON";
+    const ProgramResult parsed =
+        RunProgram({"/usr/bin/python3", "-c",
+                    "import json, sys\n"
+                    "for line in open(sys.argv[1], encoding='utf-8', errors='strict'):\n"
+                    "    json.loads(line)\n",
+                    lines});
+    EXPECT_EQ(parsed.exitCode, 0) << parsed.err;
+}
+
 TEST_F(CliTest, RescaleAndPaste) {
     const std::string half = dir.File("half.bmp");
     ASSERT_EQ(RunBmpfx({"rescale", input, half, "p", "50"}).exitCode, 0);
