@@ -26,6 +26,7 @@
 #include "cli/interrupts.h"
 #include "cli/numbers.h"
 #include "cli/operations.h"
+#include "cli/output_file.h"
 #include "cli/system_error.h"
 #include "cli/usage.h"
 
@@ -257,6 +258,9 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
                                            *outDir + "/" + name);
         }
         plan.outputs.push_back(*outDir + "/" + name);
+        if (const auto problem = OtherFormatOutput(plan.outputs.back())) {
+            return UsageError("batch", *problem);
+        }
         std::error_code error;
         const fs::path output = fs::weakly_canonical(plan.outputs.back(), error);
         if (!error && output == fs::weakly_canonical(in, error) && !error) {

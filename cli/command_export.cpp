@@ -1,10 +1,12 @@
 // fun and noise: the program as a host of the shared library's two exports.
+#include <cstdio>
 #include <string>
 
 #include <bmpfx/bmpfx.h>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/input_file.h"
 #include "cli/numbers.h"
 #include "cli/output_file.h"
 #include "cli/usage.h"
@@ -31,6 +33,12 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
     }
     const auto wideIn = ToUtf16(in);
     if (!wideIn) return UsageError(command, "IN is not valid text in the current locale");
+    // The exports cannot read another format: the program says so as they
+    // would, but on standard error, and without handing them the file.
+    if (OtherFormatReason(in)) {
+        std::fprintf(stderr, "Error loading image: %s\n", in.c_str());
+        return kExitLoadFailure;
+    }
 
     const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
         const auto wideOut = ToUtf16(path);

@@ -90,16 +90,23 @@ struct Report {
     std::optional<BmpReadReport> read;   // nothing when the file could not be read at all
     std::optional<std::string> refusal;  // nothing when the file reads whole
     Bitmap bitmap;
+    bool otherFormat = false;  // a file of another format, not read as BMP
 
     bool HasHeader() const { return read && read->headerKind != HeaderKind::kNone; }
 };
 
 Report Examine(const std::string& path) {
-    Report report{path, {}, {}, {}, {}};
+    Report report{path, {}, {}, {}, {}, false};
     std::string reason;
     const auto bytes = ReadInputBytes(path, reason);
     if (!bytes) {
         report.refusal = reason;
+        return report;
+    }
+    // A file of another format is named for what it is, not shown as BMP fields.
+    report.refusal = OtherFormatReason(*bytes);
+    if (report.refusal) {
+        report.otherFormat = true;
         return report;
     }
     report.headers.size = std::min(bytes->size(), sizeof report.headers.bytes);
@@ -197,15 +204,20 @@ int RunInfo(const Arguments& args) {
     int exitCode = kExitOk;
     for (const std::string& path : args.operands) {
         const Report report = Examine(path);
-        if (report.refusal) exitCode = kExitFileError;
         if (json) {
             PrintJson(report);
         } else if (several) {
             PrintLine(report);
-        } else if (report.headers.size == 0 && report.refusal) {
-            ReadError(path, *report.refusal);  // nothing found to show
-        } else {
+        } else if (report.headers.size > 0 || report.otherFormat) {
             PrintFields(report);
+        }
+        // Standard error has every failure, in every mode, whatever standard
+        // output shows.
+        if (report.refusal) {
+            exitCode = kExitFileError;
+            std::fflush(stdout);
+            std::fprintf(stderr, "bmpfx: %s: %s\n", path == "-" ? "standard input" : path.c_str(),
+                         report.refusal->c_str());
         }
     }
     return exitCode;

@@ -1,12 +1,14 @@
 // The table of the program's commands and the preamble they share.
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/nearest_name.h"
+#include "cli/output_file.h"
 #include "cli/usage.h"
 
 namespace bmpfx::cli {
@@ -110,7 +112,9 @@ const std::array<Command, 9> kCommands{{
      "the reason. --json prints one JSON object per line, one per file; a file\n"
      "name that is not UTF-8 shows U+FFFD for each stray byte in \"file\" and its\n"
      "exact bytes in hexadecimal in \"file_hex\".\n"
-     "Exits with 1 when any file cannot be read or is damaged, 0 otherwise.\n",
+     "Each file that cannot be read or is damaged is also named on standard error,\n"
+     "as bmpfx: FILE: REASON. Exits with 1 when any file cannot be read or is\n"
+     "damaged, 0 otherwise.\n",
      {{}, kJson},
      1,
      kAnyNumber,
@@ -168,6 +172,20 @@ const Command* FindCommand(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+// Where a command's OUT stands among its operands; batch names its outputs
+// itself.
+std::optional<std::size_t> OutputOperand(std::string_view command) {
+    if (command == "paste") return 2;  // SRC DST OUT X Y
+    for (const std::string_view writer : {"fun", "noise", "convert", "apply", "rescale"}) {
+        if (command == writer) return 1;  // IN OUT ...
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int RunCommand(const Command& command, std::span<char* const> words) {
     std::string problem;
     const auto args = ParseArguments(words, command.options, problem);
@@ -179,6 +197,12 @@ int RunCommand(const Command& command, std::span<char* const> words) {
     const std::size_t count = args->operands.size();
     if (count < command.minOperands || count > command.maxOperands) {
         return UsageError(command.name, CountProblem(command, count));
+    }
+    // An output named as another format is refused before anything is read.
+    if (const auto out = OutputOperand(command.name); out && *out < count) {
+        if (const auto problem = OtherFormatOutput(args->operands[*out])) {
+            return UsageError(command.name, *problem);
+        }
     }
     return command.run(*args);
 }

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include <bmpfx/bmp/wide_reader.h>
 
+#include "bmp/other_formats.h"
 #include "cli/system_error.h"
 
 namespace bmpfx::cli {
@@ -65,11 +68,48 @@ std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& r
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::string_view kOtherFormatStart = "is a ";
+constexpr std::string_view kOtherFormatEnd = " file, not a BMP";
+
+}  // namespace
+
+std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes) {
+    const auto format = OtherImageFormat(bytes);
+    if (!format) return std::nullopt;
+    return std::string(kOtherFormatStart) + std::string(*format) + std::string(kOtherFormatEnd);
+}
+
+std::optional<std::string> OtherFormatReason(const std::string& path) {
+    if (path == "-") return std::nullopt;
+    const Descriptor input{::open(path.c_str(), O_RDONLY | O_CLOEXEC), true};
+    if (input.fd < 0) return std::nullopt;
+    std::array<std::uint8_t, kFormatSignatureBytes> head{};
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(input.fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return OtherFormatReason(std::span(head.data(), got));
+}
+
+std::string CannotRead(const std::string& path, const std::string& reason) {
+    const std::string name = path == "-" ? "standard input" : path;
+    if (reason.starts_with(kOtherFormatStart) && reason.ends_with(kOtherFormatEnd)) {
+        return name + " " + reason;
+    }
+    return "cannot read " + name + ": " + reason;
+}
+
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
                                          bool allowTruncated) {
     std::string reason;
     const auto bytes = ReadInputBytes(path, reason);
     if (!bytes) return reason;
+    if (auto other = OtherFormatReason(*bytes)) return other;
     const BmpReadReport report = ReadBmp(*bytes, bitmap);
     if (report.result != ReadResult::kOk) return DescribeRefusal(report);
     if (report.Damaged() && !allowTruncated) {

@@ -23,8 +23,20 @@ using InputBytes = FileBytes;
 // is refused.
 std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason);
 
+// "is a PNG file, not a BMP" when the bytes begin as a PNG, JPEG, GIF, TIFF
+// or WebP file does.
+std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes);
+// The same for the file at `path`, from its first bytes; nothing as well when
+// it cannot be opened or is standard input.
+std::optional<std::string> OtherFormatReason(const std::string& path);
+
+// What to say of an input that cannot be read: "PATH is a PNG file, not a
+// BMP" for a file of another format, "cannot read PATH: REASON" otherwise.
+std::string CannotRead(const std::string& path, const std::string& reason);
+
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
-// directory", "is a folder", "not a BMP file", ...). A damaged file, one that
+// directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",
+// ...). A damaged file, one that
 // ends before its pixels do, is refused with where it ends unless
 // `allowTruncated`, which keeps what arrived.
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,

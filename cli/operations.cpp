@@ -364,7 +364,7 @@ Run MakePaste(std::string_view argument, const ChainOptions& options, std::strin
             allowTruncated = options.allowTruncated](Canvas& c) -> std::optional<StepFailure> {
         Bitmap pasted;
         if (const auto reason = ReadInputFile(source, pasted, allowTruncated)) {
-            return StepFailure{kExitFileError, "paste: cannot read " + source + ": " + *reason};
+            return StepFailure{kExitFileError, "paste: " + CannotRead(source, *reason)};
         }
         Bitmap bitmap = TakeBitmap(c);
         CopyPixelRange(pasted, 0, pasted.Width() - 1, 0, pasted.Height() - 1, bitmap, x, y);

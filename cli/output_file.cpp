@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <utility>
 
 #include "cli/interrupts.h"
 #include "cli/system_error.h"
@@ -176,6 +179,24 @@ std::optional<std::string> FollowLinks(std::string path, std::string& reason) {
 }
 
 }  // namespace
+
+std::optional<std::string> OtherFormatOutput(const std::string& out) {
+    static constexpr std::pair<std::string_view, std::string_view> kExtensions[] = {
+        {".png", "PNG"},  {".jpg", "JPEG"},  {".jpeg", "JPEG"}, {".gif", "GIF"},
+        {".tif", "TIFF"}, {".tiff", "TIFF"}, {".webp", "WebP"},
+    };
+    std::string lower = out;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    for (const auto& [extension, format] : kExtensions) {
+        if (lower.ends_with(extension)) {
+            return out + " names a " + std::string(format) +
+                   " file, but bmpfx writes only BMP files: give it a .bmp name";
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> OutputProblem(const std::string& out) {
     if (out == "-" && ::isatty(STDOUT_FILENO)) {

@@ -12,6 +12,11 @@ namespace bmpfx::cli {
 // output is a terminal.
 std::optional<std::string> OutputProblem(const std::string& out);
 
+// "OUT names a PNG file, but bmpfx writes only BMP files" when `out` ends in
+// .png, .jpg, .jpeg, .gif, .tif, .tiff or .webp, in any letter case: a BMP
+// under such a name would fool whoever opens it.
+std::optional<std::string> OtherFormatOutput(const std::string& out);
+
 // Has `produce` write the file at a temporary path, checks that the file is
 // complete and renames it over `out`: `out` then holds either its old content
 // or the new file, never part of one. With `sync` the file is flushed to the

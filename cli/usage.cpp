@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/input_file.h"
 #include "cli/operations.h"
 
 namespace bmpfx::cli {
@@ -43,7 +44,10 @@ void PrintHelp(std::string_view name) {
             "Exit codes: 0 done, 1 a file that cannot be read or written, 2 a usage error,\n"
             "255 an unreadable input of fun or noise; a signal ends the program with it.\n"
             "An output file is replaced only once the new one is complete; --sync also\n"
-            "flushes it to the disk first.\n");
+            "flushes it to the disk first.\n"
+            "bmpfx reads and writes BMP files only: a PNG, JPEG, GIF, TIFF or WebP input\n"
+            "is named as such, and an OUT ending in .png, .jpg, .jpeg, .gif, .tif, .tiff\n"
+            "or .webp is a usage error.\n");
         return;
     }
     Print("usage: ");
@@ -79,8 +83,7 @@ int UsageError(std::string_view command, const std::string& problem) {
 }
 
 int ReadError(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "bmpfx: cannot read %s: %s\n",
-                 path == "-" ? "standard input" : path.c_str(), reason.c_str());
+    std::fprintf(stderr, "bmpfx: %s\n", CannotRead(path, reason).c_str());
     return kExitFileError;
 }
 

@@ -14,7 +14,8 @@ void PrintHelp(std::string_view command);
 
 // "bmpfx: PROBLEM" and the usage line on standard error; gives kExitUsage.
 int UsageError(std::string_view command, const std::string& problem);
-// "bmpfx: cannot read PATH: REASON" on standard error; gives kExitFileError.
+// "bmpfx: cannot read PATH: REASON" ("bmpfx: PATH is a PNG file, not a BMP"
+// for another format) on standard error; gives kExitFileError.
 int ReadError(const std::string& path, const std::string& reason);
 // "bmpfx: cannot write PATH: REASON" on standard error; gives kExitFileError.
 int WriteError(const std::string& path, const std::string& reason);

@@ -204,6 +204,87 @@ TEST_F(CliTest, UnreadableInputsNameTheFileAndTheReason) {
     EXPECT_FALSE(FileExists(out));
 }
 
+// Files of other image formats, told by their first bytes, whatever their names.
+TEST_F(CliTest, OtherFormatsAreNamedByEveryCommandThatReads) {
+    const std::pair<const char*, Bytes> signatures[] = {
+        {"PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}},
+        {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1}},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0}},
+        {"TIFF", {'I', 'I', '*', 0, 8, 0, 0, 0, 0, 0, 0, 0}},
+        {"WebP", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}},
+    };
+    const std::string out = dir.File("out.bmp");
+    for (const auto& [format, bytes] : signatures) {
+        SCOPED_TRACE(format);
+        const std::string other = dir.File(std::string("photo-") + format + ".bmp");
+        WriteFileBytes(other, bytes);
+        const std::string named = other + " is a " + format + " file, not a BMP";
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"convert", other, out},
+                 {"apply", other, out, "edges"},
+                 {"apply", input, out, "paste=" + other + ",0,0"},
+                 {"rescale", other, out, "P", "50"},
+                 {"paste", other, input, out, "0", "0"},
+                 {"paste", input, other, out, "0", "0"},
+                 {"batch", "--quiet", "--out-dir", dir.File("batch"), "edges", "--", other}}) {
+            const ProgramResult run = RunBmpfx(args);
+            EXPECT_EQ(run.exitCode, 1) << args[0];
+            EXPECT_TRUE(Contains(run.err, named)) << run.err;
+        }
+        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+                 {"fun", other, out, "1"}, {"noise", other, out}}) {
+            const ProgramResult run = RunBmpfx(args);
+            EXPECT_EQ(run.exitCode, 255) << args[0];
+            EXPECT_EQ(run.err, "Error loading image: " + other + "\n");
+            EXPECT_EQ(run.out, "");
+        }
+        const std::string reason = std::string("is a ") + format + " file, not a BMP";
+        const std::string failure = "bmpfx: " + other + ": " + reason + "\n";
+        const ProgramResult one = RunBmpfx({"info", other});
+        EXPECT_EQ(one.exitCode, 1);
+        EXPECT_EQ(one.out, "readable: no (" + reason + ")\n") << "no BMP fields";
+        EXPECT_EQ(one.err, failure);
+        const ProgramResult lines = RunBmpfx({"info", other, input});
+        EXPECT_TRUE(Contains(lines.out, other + ": " + reason + "\n")) << lines.out;
+        EXPECT_EQ(lines.err, failure);
+        const ProgramResult json = RunBmpfx({"info", "--json", other});
+        EXPECT_EQ(json.out, "{\"file\":\"" + other + "\",\"readable\":false,\"reason\":\"" +
+                                reason + "\"}\n");
+        EXPECT_EQ(json.err, failure);
+    }
+    EXPECT_FALSE(FileExists(out));
+}
+
+// A BMP under another format's name would fool whoever opens it: refused
+// before anything is read (the inputs here do not even exist).
+TEST_F(CliTest, OutputsNamedAsOtherFormatsAreRefused) {
+    const std::string missing = dir.File("missing.bmp");
+    for (const std::string name :
+         {"a.png", "a.JPG", "a.jpeg", "a.Gif", "a.tif", "a.TIFF", "a.webp"}) {
+        const std::string out = dir.File(name);
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"fun", missing, out, "0"},
+                                                   {"noise", missing, out},
+                                                   {"convert", missing, out},
+                                                   {"apply", missing, out, "edges"},
+                                                   {"rescale", missing, out, "P", "50"},
+                                                   {"paste", missing, missing, out, "0", "0"}}) {
+            const ProgramResult run = RunBmpfx(args);
+            EXPECT_EQ(run.exitCode, 2) << args[0] << " " << name;
+            EXPECT_TRUE(Contains(run.err, out + " names a ")) << run.err;
+            EXPECT_TRUE(Contains(run.err, "bmpfx writes only BMP files")) << run.err;
+        }
+    }
+    // batch names its outputs after its inputs.
+    const std::string png = dir.File("p.PNG");
+    ASSERT_EQ(RunBmpfx({"convert", input, dir.File("p.bmp")}).exitCode, 0);
+    ASSERT_EQ(::rename(dir.File("p.bmp").c_str(), png.c_str()), 0);
+    const ProgramResult batch = RunBmpfx({"batch", "--out-dir", dir.File("o"), "edges", "--", png});
+    EXPECT_EQ(batch.exitCode, 2);
+    EXPECT_TRUE(Contains(batch.err, dir.File("o/p.PNG") + " names a PNG file")) << batch.err;
+    EXPECT_FALSE(FileExists(dir.File("o")));
+}
+
 TEST_F(CliTest, FunAndNoiseKeepTheExportsLoadFailure) {
     const std::string missing = dir.File("missing.bmp");
     const std::string out = dir.File("out.bmp");
