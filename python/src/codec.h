@@ -1,0 +1,59 @@
+// Reading a BMP file into pixels and writing pixels as a BMP file, with the
+// toolkit's wide reader and writer. Everything here runs without the
+// interpreter's lock.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/wide_reader.h>
+
+#include "failure.h"
+#include "pixel_arrays.h"
+
+namespace bmpfx::python {
+
+// Pixels per metre, as a file stores them; 0 is unset.
+struct Resolution {
+    int x = 0;
+    int y = 0;
+};
+
+struct Decoded {
+    std::vector<BgraPixel> pixels;  // bytes in the order r, g, b, a
+    int width = 0;
+    int height = 0;
+    int depth = 24;  // as the bitmap holds it: a 2-bit file is 4
+    std::vector<BgraPixel> palette;
+    Resolution resolution;
+    BmpReadReport report;
+};
+
+// A damaged file (one that ends early) is refused unless `allowTruncated`.
+std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated);
+
+struct EncodeRequest {
+    PixelView pixels;
+    int depth = 24;
+    // Kept at an indexed depth: the image's own palette, as `convert` keeps
+    // it; without it the depth's default palette, as `convert --depth` gives.
+    std::optional<std::vector<BgraPixel>> palette;
+    Resolution resolution;
+};
+
+// The failure, if any, of building the bitmap; then the file at `path`.
+std::optional<Failure> EncodeToFile(const EncodeRequest& request, const char* path);
+// The file's bytes, in memory the C library allocated.
+struct EncodedFile {
+    std::unique_ptr<char, void (*)(void*)> bytes{nullptr, &std::free};
+    std::size_t size = 0;
+};
+std::variant<EncodedFile, Failure> EncodeToMemory(const EncodeRequest& request);
+
+}  // namespace bmpfx::python

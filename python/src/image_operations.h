@@ -1,0 +1,53 @@
+// The package's operations on pixels: an operation chain, the exports'
+// distortion and noise, and the paste command. Each takes its input as a
+// view of the caller's array, never writes into it, and runs without the
+// interpreter's lock.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <bmpfx/canvas/canvas.h>
+
+#include "codec.h"
+#include "failure.h"
+#include "operation_words.h"
+#include "pixel_arrays.h"
+
+namespace bmpfx::python {
+
+struct Pixels {
+    std::vector<Rgba> pixels;
+    int width = 0;
+    int height = 0;
+    Resolution resolution;
+};
+
+// Runs the chain over a copy of the pixels, made once into the result's own
+// memory. The image's resolution goes with it as a loaded file's does. With
+// `restartRandom` the generator restarts (srand(1)) under the lock, before
+// the first draw, as in a fresh process.
+std::variant<Pixels, Failure> Apply(const PixelView& view, Resolution resolution,
+                                    const OperationChain& chain, bool restartRandom);
+
+// The distortion of BMPFun (mode 0, 1 or 2) and the noise of BMPNoise, with
+// no file and nothing that ends the process.
+std::variant<Pixels, Failure> Distort(const PixelView& view, int mode);
+std::variant<Pixels, Failure> AddNoise(const PixelView& view, Resolution resolution, double amount);
+
+// The paste command: `source` (or its columns left..right of rows a..b)
+// copied into a copy of `destination` at (x, y), leaving out pixels of the
+// transparent colour's red, green and blue if one is given. Bytes r, g, b, a.
+struct PasteRequest {
+    PixelView source;
+    PixelView destination;
+    int x = 0;
+    int y = 0;
+    std::optional<std::array<int, 4>> from;  // left, right, row a, row b
+    std::optional<BgraPixel> transparent;
+};
+std::variant<std::vector<BgraPixel>, Failure> Paste(const PasteRequest& request);
+
+}  // namespace bmpfx::python

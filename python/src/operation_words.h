@@ -1,0 +1,43 @@
+// The operation words of `bmpfx apply` ("blur=3", "rotate=30", ...), parsed
+// and run as the program runs them. This file is the package's one link to
+// the program's table of words; the rest of the package sees only this
+// interface.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <bmpfx/canvas/canvas.h>
+
+#include "failure.h"
+
+namespace bmpfx::python {
+
+class OperationChain {
+  public:
+    // Parses every word; on failure gives nothing and sets `problem` to the
+    // program's reason ("blur=7: the kernel must be 2, 3, 4 or 5, not 7").
+    // `allowTruncated` lets paste= read a damaged file.
+    static std::optional<OperationChain> Parse(std::span<const std::string> words,
+                                               bool allowTruncated, std::string& problem);
+
+    OperationChain(OperationChain&&) noexcept;
+    OperationChain& operator=(OperationChain&&) noexcept;
+    ~OperationChain();
+
+    // Whether any operation draws from rand() (noise, noise-dither).
+    bool DrawsRandom() const;
+    // Runs the operations over the canvas in order, up to the first failure.
+    // The canvas holds the result, made whole (never left to be made as it
+    // is written). Safe to call from several threads on different canvases.
+    std::optional<Failure> Run(Canvas& canvas) const;
+
+  private:
+    struct Steps;
+    explicit OperationChain(std::unique_ptr<Steps> steps);
+    std::unique_ptr<Steps> steps_;
+};
+
+}  // namespace bmpfx::python

@@ -1,0 +1,127 @@
+"""Every failure is an exception of its kind, with the program's reason."""
+
+from __future__ import annotations
+
+import pickle
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+import bmpfx
+from conftest import SUNRISE
+
+
+def cut(path, size):
+    return path.read_bytes()[:size]
+
+
+def test_a_damaged_file_says_where_it_ends_and_reads_with_allow_truncated():
+    data = cut(SUNRISE, 54 + 13 * 96 * 3 + 7)
+    with pytest.raises(bmpfx.DamagedFileError) as caught:
+        bmpfx.read(data)
+    error = caught.value
+    assert (error.part, error.rows_arrived, error.rows) == ("pixel data", 13, 64)
+    assert "file ends inside the pixel data (13 of 64 rows)" in str(error)
+    assert isinstance(error, bmpfx.Error)
+
+    image = bmpfx.read(data, allow_truncated=True)
+    whole = bmpfx.read(SUNRISE)
+    # Rows are stored bottom-up: the 13 that arrived are the bottom ones.
+    assert np.array_equal(image.pixels[-13:], whole.pixels[-13:])
+    assert (image.pixels[:-14] == (255, 255, 255, 0)).all()
+    assert image.info["damaged"] and not image.info["readable"]
+
+
+@pytest.mark.parametrize(
+    "data,reason",
+    [
+        (b"\x89PNG\r\n\x1a\n" + bytes(100), "not a BMP file"),
+        (b"", "file ends inside the headers"),
+        (cut(SUNRISE, 30), "file ends inside"),
+        (cut(SUNRISE, 28) + (7).to_bytes(2, "little") + cut(SUNRISE, 100)[30:], "7"),
+    ],
+    ids=["png", "empty", "short header", "bit count"],
+)
+def test_data_bmpfx_does_not_read_is_unsupported(data, reason):
+    with pytest.raises(bmpfx.UnsupportedFileError) as caught:
+        bmpfx.read(data)
+    assert reason in caught.value.reason
+
+
+def test_paths_that_cannot_be_read_raise_os_errors(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        bmpfx.read(tmp_path / "missing.bmp")
+    with pytest.raises(IsADirectoryError):
+        bmpfx.read(tmp_path)
+    with pytest.raises(OSError):
+        bmpfx.write(tmp_path / "no" / "such" / "folder.bmp", bmpfx.read(SUNRISE))
+
+
+@pytest.mark.parametrize(
+    "call,message",
+    [
+        (lambda im: bmpfx.apply(im, "blurr=3"), "unknown operation: blurr (did you mean blur?)"),
+        (lambda im: bmpfx.blur(im, 7), "blur=7: the kernel must be 2, 3, 4 or 5, not 7"),
+        (lambda im: bmpfx.noise(im, -1), "the amount must be"),
+        (lambda im: bmpfx.apply(im, "noise=nan"), "noise=nan: the amount must be a number of 0 or more"),
+        (lambda im: bmpfx.crop(im, 90, 0, 10, 10), "crop=90,0,10,10 reaches outside the 96 x 64 image"),
+        (lambda im: bmpfx.resize(im, 0.001, 1), "would become 0 x 64 pixels"),
+        (lambda im: bmpfx.apply(im, "edges=1"), "edges takes no value"),
+        (lambda im: bmpfx.fun(im, 3), "the mode must be 0, 1 or 2, not 3"),
+        (lambda im: bmpfx.write("/dev/null", im, depth=12), "depth must be 1, 4, 8, 16, 24 or 32"),
+    ],
+)
+def test_a_bad_operand_is_a_value_error_with_the_programs_reason(call, message):
+    with pytest.raises(ValueError) as caught:
+        call(bmpfx.read(SUNRISE))
+    assert message in str(caught.value)
+    assert "bmpfx:" not in str(caught.value) and "usage" not in str(caught.value)
+
+
+def test_an_operation_that_cannot_run_is_an_error(tmp_path):
+    white = np.full((8, 8, 4), 255, np.uint8)
+    with pytest.raises(bmpfx.Error, match="entirely opaque white"):
+        bmpfx.trim(white)
+    with pytest.raises(bmpfx.Error, match="paste: cannot read .*missing.bmp: no such file"):
+        bmpfx.apply(white, f"paste={tmp_path / 'missing.bmp'},0,0")
+
+
+def test_arrays_of_another_kind_are_refused():
+    with pytest.raises(TypeError, match="uint8"):
+        bmpfx.blur(np.zeros((4, 4, 4), np.float32), 3)
+    with pytest.raises(ValueError, match="shape"):
+        bmpfx.blur(np.zeros((4, 4, 2), np.uint8), 3)
+    with pytest.raises(ValueError, match="convert\\('RGB'\\)"):
+        bmpfx.blur(np.zeros((4, 4), np.uint8), 3)
+    with pytest.raises(ValueError, match="at least one row"):
+        bmpfx.blur(np.zeros((0, 4, 3), np.uint8), 3)
+
+
+def test_exceptions_survive_pickling():
+    damaged = pickle.loads(pickle.dumps(bmpfx.DamagedFileError("cut", "palette", 0, 9)))
+    assert (str(damaged), damaged.part, damaged.rows_arrived, damaged.rows) == ("cut", "palette", 0, 9)
+    unsupported = pickle.loads(pickle.dumps(bmpfx.UnsupportedFileError("not a BMP file")))
+    assert unsupported.reason == "not a BMP file"
+
+
+def test_running_out_of_memory_is_a_memory_error():
+    # A process whose address space leaves no room for a second 256 MB image.
+    script = textwrap.dedent(
+        """
+        import resource, numpy, bmpfx
+        pixels = numpy.zeros((8000, 8000, 4), numpy.uint8)
+        pixels.fill(7)
+        with open("/proc/self/statm") as f:
+            used = int(f.read().split()[0]) * resource.getpagesize()
+        resource.setrlimit(resource.RLIMIT_AS, (used + (128 << 20),) * 2)
+        try:
+            bmpfx.brightness(pixels, 1.5)
+        except MemoryError as error:
+            print("MemoryError", error)
+        """
+    )
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert result.stdout.startswith("MemoryError"), result.stderr
