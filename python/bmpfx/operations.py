@@ -29,12 +29,16 @@ __all__ = [
     "resize",
     "rescale",
     "rotate",
+    "turn",
+    "flip",
+    "flop",
     "trim",
     "crop",
     "paste",
     "brightness",
     "contrast",
     "saturation",
+    "negate",
     "isolate",
     "posterize",
     "noise_dither",
@@ -81,8 +85,9 @@ def apply(image: ImageLike, *operations: str, allow_truncated: bool = False) -> 
 
     The words are those of ``bmpfx apply --help``: ``sample=M``,
     ``distort=MODE``, ``resize=SX,SY``, ``rescale=MODE,N``, ``rotate=DEG``,
-    ``trim``, ``crop=X,Y,W,H``, ``paste=SRC,X,Y`` (SRC a file),
-    ``brightness=F``, ``contrast=A``, ``saturation=A``, ``isolate=C``,
+    ``turn=DEG``, ``flip``, ``flop``, ``trim``, ``crop=X,Y,W,H``,
+    ``paste=SRC,X,Y`` (SRC a file), ``brightness=F``, ``contrast=A``,
+    ``saturation=A``, ``negate``, ``isolate=C``,
     ``noise=AMOUNT``, ``posterize=N``, ``noise-dither=N``,
     ``ordered-dither=N``, ``floyd-steinberg=N``, ``blur=K``, ``sharpen=K``,
     ``edges`` and ``mosaic=A``. Every word is checked before any work.
@@ -179,6 +184,22 @@ def rotate(image: ImageLike, degrees: float, *, sample: Sample = None) -> Image:
     return apply(image, *_sampled(sample, f"rotate={_number(degrees)}"))
 
 
+def turn(image: ImageLike, degrees: int) -> Image:
+    """``turn=DEG``: an exact quarter, half or three-quarter turn clockwise
+    (90, 180 or 270), every pixel moved whole, alpha included."""
+    return apply(image, f"turn={_whole(degrees)}")
+
+
+def flip(image: ImageLike) -> Image:
+    """``flip``: mirrored top to bottom."""
+    return apply(image, "flip")
+
+
+def flop(image: ImageLike) -> Image:
+    """``flop``: mirrored left to right."""
+    return apply(image, "flop")
+
+
 def trim(image: ImageLike) -> Image:
     """``trim``: cuts away the opaque white (255, 255, 255, 255) around the
     content. White of any other alpha is content, so the white of a 24-bit
@@ -264,6 +285,12 @@ def saturation(image: ImageLike, amount: float) -> Image:
     """``saturation=A``: each colour channel blended from the pixel's luma
     grey by A: 0 grey, 1 the image. Alpha is kept."""
     return apply(image, f"saturation={_number(amount)}")
+
+
+def negate(image: ImageLike) -> Image:
+    """``negate``: each colour channel becomes 255 minus itself; alpha is
+    kept."""
+    return apply(image, "negate")
 
 
 def isolate(image: ImageLike, channel: Union[str, int]) -> Image:
