@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <bmpfx/canvas/canvas.h>
@@ -89,6 +90,17 @@ void BM_Blur(benchmark::State& state) {
     const int kernelType = static_cast<int>(state.range(0));
     RunInPlace(state, [=](Canvas& c) { c.Blur(kernelType); });
 }
+// What the Python package's apply(pixels, "blur=5") does: a new canvas, the
+// caller's pixels copied in, then the blur.
+void BM_CopyAndBlur5(benchmark::State& state) {
+    for (auto _ : state) {
+        Canvas canvas = *Canvas::Create(kWidth, kHeight);
+        std::memcpy(canvas.pixels.data(), Scene().data(), Scene().size() * sizeof(Rgba));
+        canvas.Blur(5);
+        benchmark::DoNotOptimize(canvas.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
 void BM_Sharpen(benchmark::State& state) {
     const int kernelType = static_cast<int>(state.range(0));
     RunInPlace(state, [=](Canvas& c) { c.Sharpen(kernelType); });
@@ -118,6 +130,7 @@ BENCHMARK(BM_NoiseDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderedDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloydSteinbergDither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blur)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndBlur5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sharpen)->DenseRange(2, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectEdges)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChannelMosaic)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);

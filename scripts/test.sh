@@ -2,7 +2,8 @@
 # Builds bmpfx and runs every test: the optimised build (with valgrind's
 # memcheck over the program), the same suite under AddressSanitizer with
 # UndefinedBehaviorSanitizer and LeakSanitizer, and under ThreadSanitizer;
-# then the examples against an installed copy; then each fuzz target for a short bounded time on the committed corpus.
+# then the examples against an installed copy; then the Python package,
+# installed into a virtual environment, and its tests; then each fuzz target for a short bounded time on the committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,14 @@ done
 
 echo "== examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
 BMPFX_BUILD_DIR=build/release bash examples/run.sh "$(pwd)/build/examples"
+
+echo "== Python package: installed into a fresh venv as the README says, then its tests"
+python=/usr/bin/python3   # Debian's interpreter, whose packages the venv sees
+venv=build/python-venv
+rm -rf "$venv" python/build
+"$python" -m venv --system-site-packages "$venv"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$venv/bin/pip" install -q --no-build-isolation --no-index ./python
+BMPFX_PROGRAM=build/release/bmpfx "$venv/bin/python" -m pytest -q -p no:cacheprovider python/tests
 
 echo "== fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
 bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
