@@ -118,8 +118,23 @@ void RunOperation(Canvas& c, std::uint8_t op, std::uint8_t arg) {
         case 22:
             if (auto r = c.Copy()) c = std::move(*r);
             break;
-        default:
-            c.IsolateChannel(arg);
+        default:  // 23: the exact turns and mirrors, and negate
+            switch (arg % 6) {
+                case 0:
+                case 1:
+                case 2:
+                    if (auto r = c.Turn(90 * (1 + arg % 6))) c = std::move(*r);
+                    break;
+                case 3:
+                    if (auto r = c.Flip()) c = std::move(*r);
+                    break;
+                case 4:
+                    if (auto r = c.Flop()) c = std::move(*r);
+                    break;
+                default:
+                    c.Negate();
+                    break;
+            }
             break;
     }
 }
