@@ -6,13 +6,16 @@
 namespace bmpfx::cli {
 namespace {
 
-bool IsOption(std::string_view word) {
-    if (word.size() < 2 || word[0] != '-') return false;
-    return word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0;
-}
-
 bool Knows(std::span<const std::string_view> names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A known option may be a dash and a digit ("-0"); otherwise a dash and a
+// digit begin a negative number.
+bool IsOption(std::string_view word, const OptionSet& known) {
+    if (word.size() < 2 || word[0] != '-') return false;
+    if (Knows(known.flags, word) || Knows(known.withValue, word.substr(0, 2))) return true;
+    return word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0;
 }
 
 }  // namespace
@@ -22,7 +25,7 @@ std::optional<Arguments> ParseArguments(std::span<char* const> words, const Opti
     Arguments parsed;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string_view word = words[i];
-        if (parsed.operandsBeforeSeparator || !IsOption(word)) {
+        if (parsed.operandsBeforeSeparator || !IsOption(word, known)) {
             parsed.operands.emplace_back(word);
             continue;
         }
@@ -58,6 +61,11 @@ std::optional<Arguments> ParseArguments(std::span<char* const> words, const Opti
             }
         } else {
             problem = "unknown option: " + std::string(name);
+            // Most often a file whose name begins with a dash.
+            if (!isLong) {
+                problem += " (if " + std::string(word) + " is a file, write ./" +
+                           std::string(word) + " or put -- before it)";
+            }
             return std::nullopt;
         }
     }

@@ -18,9 +18,12 @@ namespace bmpfx::cli {
 
 int RunApply(const Arguments& args) {
     const auto depth = DepthOption(args);
-    if (depth == 0) return UsageError("apply", "--depth must be 1, 4, 8, 16, 24 or 32");
+    if (depth == 0) return UsageError("apply", DepthProblem(args));
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
+    if (args.operands.size() == 2) {
+        return UsageError("apply", "no operation given; bmpfx convert IN OUT copies a file");
+    }
 
     // Every word is checked before any work is done.
     std::string problem;
@@ -39,9 +42,14 @@ int RunApply(const Arguments& args) {
         // No canvas: the result is made from the loaded image as it is written.
         steps->front().runAlone(bitmap, save);
     } else {
+        const int width = bitmap.Width();
+        const int height = bitmap.Height();
         loaded.emplace(Canvas::FromBitmap(std::move(bitmap)));
         if (!*loaded) {
-            std::fprintf(stderr, "bmpfx: %s: %s\n", inName, Describe(loaded->error()));
+            const std::string reason = loaded->error() == CanvasError::kOutOfMemory
+                                           ? NotEnoughMemory(width, height)
+                                           : Describe(loaded->error());
+            std::fprintf(stderr, "bmpfx: %s: %s\n", inName, reason.c_str());
             return kExitFileError;
         }
         if (const auto failure = RunSteps(*steps, **loaded, save)) {

@@ -13,9 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "cli/commands.h"
 #include "cli/depth_option.h"
 #include "cli/exit_codes.h"
+#include "cli/input_file.h"
 #include "cli/interrupts.h"
 #include "cli/numbers.h"
 #include "cli/operations.h"
@@ -45,28 +45,30 @@ std::string FileNameOf(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
-// Reads a --files-from list: one path per line, empty lines skipped.
-bool ReadList(const std::string& from, std::vector<std::string>& paths, std::string& reason) {
-    std::ifstream file;
-    std::istream* in = &std::cin;
-    if (from != "-") {
-        file.open(from);
-        if (!file) {
-            reason = SystemErrorText(errno);
-            return false;
+// Splits a --files-from list into names. With `nulSeparated` (-0) every byte
+// between two NULs is part of a name, as with `xargs -0`; otherwise a name is
+// a line, without one trailing carriage return, and a line holding a NUL is
+// refused (the list was meant for -0). Empty names are skipped. Gives the
+// problem, if any.
+std::optional<std::string> SplitList(std::string_view list, bool nulSeparated,
+                                     std::vector<std::string>& paths) {
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::size_t lineNumber = 0;
+    while (!list.empty()) {
+        ++lineNumber;
+        const std::size_t end = std::min(list.find(separator), list.size());
+        std::string_view name = list.substr(0, end);
+        list.remove_prefix(std::min(end + 1, list.size()));
+        if (!nulSeparated) {
+            if (name.ends_with('\r')) name.remove_suffix(1);
+            if (name.find('\0') != std::string_view::npos) {
+                return "line " + std::to_string(lineNumber) +
+                       " holds a NUL byte; -0 reads a list of NUL-separated names";
+            }
         }
-        in = &file;
+        if (!name.empty()) paths.emplace_back(name);
     }
-    std::string line;
-    while (std::getline(*in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) paths.push_back(line);
-    }
-    if (in->bad()) {
-        reason = "the list could not be read";
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 // One file's run: the child process and where its messages arrive.
@@ -138,9 +140,12 @@ std::string ReadMessages(int fd) {
     return text;
 }
 
-// A child's reason, without the program's prefix and the usage line.
-std::string FailureReason(const std::string& messages, int status) {
-    std::string reason;
+// The lines that report a child's failure, each naming the input once: a
+// line of the child's that names it already stays as it is, and the others
+// get it in front. The usage lines are left out.
+std::vector<std::string> FailureLines(const std::string& input, const std::string& messages,
+                                      int status) {
+    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < messages.size()) {
         std::size_t end = messages.find('\n', start);
@@ -149,15 +154,17 @@ std::string FailureReason(const std::string& messages, int status) {
         start = end + 1;
         if (line.empty() || line.starts_with("usage: ")) continue;
         if (line.starts_with("bmpfx: ")) line.remove_prefix(7);
-        if (!reason.empty()) reason += "; ";
-        reason += line;
+        const bool named = line.find(input) != std::string_view::npos;
+        lines.push_back("bmpfx: " + (named ? "" : input + ": ") + std::string(line));
     }
     if (WIFSIGNALED(status)) {
-        if (!reason.empty()) reason += "; ";
-        reason += "ended by signal " + std::to_string(WTERMSIG(status));
+        lines.push_back("bmpfx: " + input + ": ended by signal " +
+                        std::to_string(WTERMSIG(status)));
+    } else if (lines.empty()) {
+        lines.push_back("bmpfx: " + input + ": failed with exit code " +
+                        std::to_string(WEXITSTATUS(status)));
     }
-    if (reason.empty()) reason = "failed with exit code " + std::to_string(WEXITSTATUS(status));
-    return reason;
+    return lines;
 }
 
 class Progress {
@@ -198,6 +205,7 @@ class Progress {
 struct Plan {
     std::vector<std::string> operations;
     std::vector<std::string> inputs;
+    std::size_t duplicates = 0;        // inputs left out as the same file as an earlier one
     std::vector<std::string> outputs;  // one for each input
     std::vector<std::string> command;  // bmpfx apply and its options, before IN OUT OP...
     int workers = 1;
@@ -206,11 +214,15 @@ struct Plan {
     bool progress = false;
 };
 
+bool NulSeparated(const Arguments& args) {
+    return args.Has("-0") || args.Has("--null");
+}
+
 // Fills the plan from the arguments, or reports the problem and gives the
 // exit code.
 std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     const auto depth = DepthOption(args);
-    if (depth == 0) return UsageError("batch", "--depth must be 1, 4, 8, 16, 24 or 32");
+    if (depth == 0) return UsageError("batch", DepthProblem(args));
     const std::string* outDir = args.Value("--out-dir");
     if (outDir == nullptr || outDir->empty()) return UsageError("batch", "--out-dir DIR is needed");
     if (args.Has("--progress") && args.Has("--quiet")) {
@@ -234,16 +246,54 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     plan.operations.assign(args.operands.begin(), args.operands.begin() + split);
     plan.inputs.assign(args.operands.begin() + split, args.operands.end());
     std::string problem;
+    if (plan.operations.empty()) {
+        std::string hint;
+        if (ParseOperation(*outDir, {}, problem)) {
+            hint = " (--out-dir took " + *outDir + " as the folder; give the folder after it)";
+        }
+        return UsageError(
+            "batch", "no operation given" + hint + "; bmpfx convert copies a file without one");
+    }
     if (!ParseOperations(plan.operations, {args.Has("--allow-truncated")}, problem)) {
         return UsageError("batch", problem);
     }
-    if (const std::string* list = args.Value("--files-from")) {
-        std::string reason;
-        if (!ReadList(*list, plan.inputs, reason)) return ReadError(*list, reason);
-    }
-    if (plan.inputs.empty()) {
+    const std::string* list = args.Value("--files-from");
+    if (list == nullptr && !args.operandsBeforeSeparator) {
         return UsageError("batch", "no input files: give them after -- or with --files-from");
     }
+    if (NulSeparated(args) && list == nullptr) {
+        return UsageError("batch", "-0 reads the --files-from list; there is none");
+    }
+    if (list != nullptr) {
+        std::string reason;
+        const auto bytes = ReadInputBytes(*list, reason);
+        if (!bytes) return ReadError(*list, reason);
+        const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        if (auto problem = SplitList(text, NulSeparated(args), plan.inputs)) {
+            return UsageError("batch", "--files-from " + *list + ": " + *problem);
+        }
+    }
+
+    // The same file named twice (a.bmp and ./a.bmp, or a hard link) is run once.
+    std::map<std::pair<dev_t, ino_t>, std::string> byIdentity;
+    std::vector<std::string> distinct;
+    for (std::string& in : plan.inputs) {
+        struct stat st {};
+        if (in != "-" && ::stat(in.c_str(), &st) == 0) {
+            const auto [at, fresh] = byIdentity.emplace(std::pair{st.st_dev, st.st_ino}, in);
+            if (!fresh) {
+                ++plan.duplicates;
+                if (!plan.quiet) {
+                    std::fprintf(stderr, "bmpfx: warning: %s is the same file as %s; skipped\n",
+                                 in.c_str(), at->second.c_str());
+                }
+                continue;
+            }
+        }
+        distinct.push_back(std::move(in));
+    }
+    plan.inputs = std::move(distinct);
+    if (plan.inputs.empty()) return std::nullopt;
 
     std::map<std::string, const std::string*> byName;
     for (const std::string& in : plan.inputs) {
@@ -295,11 +345,13 @@ int RunPlan(const Plan& plan) {
     std::size_t done = 0;
     std::size_t skipped = 0;
     std::size_t failed = 0;
-    auto finish = [&](std::size_t index, const std::optional<std::string>& failure) {
+    // `failure`: the lines that report it, or nothing when the file succeeded.
+    auto finish = [&](const std::optional<std::vector<std::string>>& failure) {
         ++done;
         if (failure) {
             ++failed;
-            progress.Message("bmpfx: " + plan.inputs[index] + ": " + *failure);
+            for (const std::string& line : *failure)
+                progress.Message(line);
         }
         progress.Update(done, skipped, failed);
     };
@@ -309,7 +361,7 @@ int RunPlan(const Plan& plan) {
             struct stat st {};
             if (plan.skipExisting && ::lstat(plan.outputs[index].c_str(), &st) == 0) {
                 ++skipped;
-                finish(index, std::nullopt);
+                finish(std::nullopt);
                 continue;
             }
             std::vector<std::string> childArgs = plan.command;
@@ -321,7 +373,7 @@ int RunPlan(const Plan& plan) {
             const HoldTerminationSignals hold;
             const auto child = Start(std::move(childArgs), environment, reason);
             if (!child) {
-                finish(index, "cannot start: " + reason);
+                finish(std::vector{"bmpfx: " + plan.inputs[index] + ": cannot start: " + reason});
                 continue;
             }
             running.emplace(child->first, Running{index, child->second});
@@ -336,12 +388,22 @@ int RunPlan(const Plan& plan) {
         ForgetChild(pid);
         const std::string messages = ReadMessages(found->second.messages);
         const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == kExitOk;
-        finish(found->second.index,
-               ok ? std::nullopt : std::optional<std::string>(FailureReason(messages, status)));
+        if (ok) {
+            finish(std::nullopt);
+        } else {
+            finish(FailureLines(plan.inputs[found->second.index], messages, status));
+        }
         running.erase(found);
     }
-    if (failed > 0 && !plan.quiet) {
-        std::fprintf(stderr, "bmpfx: %zu of %zu files failed\n", failed, total);
+    if (!plan.quiet) {
+        // Files left alone: outputs that existed, and inputs named twice.
+        const std::size_t files = total + plan.duplicates;
+        std::fprintf(stderr, "bmpfx: %zu %s", files, files == 1 ? "file" : "files");
+        if (files > 0) {
+            std::fprintf(stderr, ": %zu done, %zu failed, %zu skipped", done - failed - skipped,
+                         failed, skipped + plan.duplicates);
+        }
+        std::fputc('\n', stderr);
     }
     return failed > 0 ? kExitFileError : kExitOk;
 }

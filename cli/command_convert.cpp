@@ -14,7 +14,7 @@ namespace bmpfx::cli {
 
 int RunConvert(const Arguments& args) {
     const auto depth = DepthOption(args);
-    if (depth == 0) return UsageError("convert", "--depth must be 1, 4, 8, 16, 24 or 32");
+    if (depth == 0) return UsageError("convert", DepthProblem(args));
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);

@@ -113,7 +113,7 @@ Report Examine(const std::string& path) {
     std::copy_n(bytes->begin(), report.headers.size, report.headers.bytes);
     report.read = ReadBmp(*bytes, report.bitmap);
     if (report.read->result != ReadResult::kOk) {
-        report.refusal = DescribeRefusal(*report.read);
+        report.refusal = DescribeReadRefusal(*report.read);
     } else if (report.read->Damaged()) {
         report.refusal = DescribeDamage(*report.read);
     }

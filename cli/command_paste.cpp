@@ -34,18 +34,29 @@ int RunPaste(const Arguments& args) {
     const std::string& out = args.operands[2];
     const auto x = ParseInt(args.operands[3]);
     const auto y = ParseInt(args.operands[4]);
-    if (!x || !y) return UsageError("paste", "X and Y must be whole numbers");
+    if (!x || !y) {
+        const std::string& bad = x ? args.operands[4] : args.operands[3];
+        return UsageError("paste",
+                          IntOutOfRange(bad).value_or("X and Y must be whole numbers, not " + bad));
+    }
 
     std::optional<BgraPixel> transparent;
     if (const std::string* colour = args.Value("--transparent")) {
         transparent = ParseHexColour(*colour);
-        if (!transparent) return UsageError("paste", "--transparent needs a colour RRGGBB in hex");
+        if (!transparent) {
+            return UsageError("paste",
+                              "--transparent needs a colour RRGGBB in hex, not " + *colour);
+        }
     }
     std::optional<std::vector<int>> from;
     if (const std::string* box = args.Value("--from")) {
         from = ParseInts(*box, 4);
         if (!from) {
-            return UsageError("paste", "--from needs four whole numbers LEFT,RIGHT,ROW_A,ROW_B");
+            return UsageError("paste",
+                              IntsOutOfRange(*box).value_or(
+                                  "--from needs four whole numbers LEFT,RIGHT,ROW_A,ROW_B, "
+                                  "not " +
+                                  *box));
         }
         if ((*from)[0] > (*from)[1] || (*from)[2] > (*from)[3]) {
             return UsageError("paste",

@@ -21,8 +21,8 @@ constexpr std::array<std::string_view, 2> kPasteValues{"--transparent", "--from"
 constexpr std::array<std::string_view, 1> kJson{"--json"};
 constexpr std::array<std::string_view, 4> kBatchValues{"--depth", "-j", "--out-dir",
                                                        "--files-from"};
-constexpr std::array<std::string_view, 5> kBatchFlags{"--allow-truncated", "--skip-existing",
-                                                      "--progress", "--quiet", "--sync"};
+constexpr std::array<std::string_view, 7> kBatchFlags{
+    "--allow-truncated", "--skip-existing", "--progress", "--quiet", "--sync", "-0", "--null"};
 
 const std::array<Command, 9> kCommands{{
     {"fun",
@@ -64,7 +64,7 @@ const std::array<Command, 9> kCommands{{
      "bmpfx apply [--depth D] [--allow-truncated] [--sync] IN OUT OP...",
      "run a chain of effects over an image",
      "Loads IN, runs each OP in order and writes a D-bit file (24 by default, not\n"
-     "IN's depth).\n",
+     "IN's depth). At least one OP is needed; bmpfx convert copies a file as it is.\n",
      {kDepth, kReadAndSync},
      2,
      kAnyNumber,
@@ -123,21 +123,27 @@ const std::array<Command, 9> kCommands{{
     {"batch",
      "bmpfx batch [--depth D] [--allow-truncated] [--sync] [-j N] [--skip-existing]\n"
      "                   [--progress | --quiet] --out-dir DIR OP... [-- IN...]\n"
-     "                   [--files-from FILE]",
+     "                   [--files-from FILE [-0]]",
      "run an apply chain over many files at once",
      "Runs the chain of apply operations OP... over every IN and writes\n"
      "DIR/<file name of IN>, creating DIR when needed. Each output equals\n"
      "`bmpfx apply IN DIR/NAME OP...` byte for byte, noise included.\n"
      "  --                  ends the operations; the INs follow\n"
-     "  --files-from FILE   more INs, one path per line (- for standard input)\n"
+     "  --files-from FILE   more INs, one path per line (- for standard input);\n"
+     "                      empty lines are skipped, and one carriage return\n"
+     "                      at the end of a line is removed\n"
+     "  -0 or --null        the list's names end with a NUL byte instead, as\n"
+     "                      find -print0 writes them; all other bytes are kept\n"
      "  -j N                N files at once (default: every core)\n"
      "  --skip-existing     leave outputs that exist alone, to resume a batch\n"
      "  --progress          done/total, files per second, time left and failures\n"
      "                      on standard error (the default on a terminal)\n"
      "  --quiet             only errors\n"
      "Two INs with the same file name, or an output that would replace its input,\n"
-     "are usage errors. A file that fails is reported and the others go on; the\n"
-     "exit code is 1 when any failed.\n",
+     "are usage errors; an IN that is the same file as an earlier one is skipped\n"
+     "with a warning. No IN at all (an empty list) is nothing to do, and exit 0.\n"
+     "A file that fails is reported and the others go on; the exit code is 1\n"
+     "when any failed. The last line counts the files done, failed and skipped.\n",
      {kBatchValues, kBatchFlags},
      0,
      kAnyNumber,

@@ -34,6 +34,22 @@ struct Descriptor {
 
 }  // namespace
 
+std::string NotEnoughMemory(std::int64_t width, std::int64_t height) {
+    const std::int64_t mebibytes =
+        (width * height * std::int64_t{sizeof(BgraPixel)} + (1 << 20) - 1) >> 20;
+    return "not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) +
+           " image (" + std::to_string(mebibytes) + " MiB)";
+}
+
+std::string DescribeReadRefusal(const BmpReadReport& report) {
+    if (report.result == ReadResult::kTooLarge && report.width > 0 && report.height > 0 &&
+        std::int64_t{report.width} * report.height <= kMaxPixels) {
+        // Within the reader's limits: it was memory that ran out.
+        return NotEnoughMemory(report.width, report.height);
+    }
+    return DescribeRefusal(report);
+}
+
 std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason) {
     const bool standardInput = path == "-";
     const Descriptor input{
@@ -111,7 +127,7 @@ std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap
     if (!bytes) return reason;
     if (auto other = OtherFormatReason(*bytes)) return other;
     const BmpReadReport report = ReadBmp(*bytes, bitmap);
-    if (report.result != ReadResult::kOk) return DescribeRefusal(report);
+    if (report.result != ReadResult::kOk) return DescribeReadRefusal(report);
     if (report.Damaged() && !allowTruncated) {
         return DescribeDamage(report) + "; --allow-truncated reads what arrived";
     }

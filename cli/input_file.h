@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/bmp/wide_reader.h>
 
 #include "bmp/whole_file.h"
 
@@ -33,6 +34,14 @@ std::optional<std::string> OtherFormatReason(const std::string& path);
 // What to say of an input that cannot be read: "PATH is a PNG file, not a
 // BMP" for a file of another format, "cannot read PATH: REASON" otherwise.
 std::string CannotRead(const std::string& path, const std::string& reason);
+
+// "not enough memory for a 16384 x 16384 image (1024 MiB)": the memory an
+// image of that size takes.
+std::string NotEnoughMemory(std::int64_t width, std::int64_t height);
+
+// Why the wide reader gave no image, as DescribeRefusal says, but naming
+// memory that ran out for an image within the reader's limits.
+std::string DescribeReadRefusal(const BmpReadReport& report);
 
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",

@@ -12,6 +12,7 @@
 #include "cli/interrupts.h"
 #include "cli/memory_reuse.h"
 #include "cli/nearest_name.h"
+#include "cli/thread_setting.h"
 #include "cli/usage.h"
 #include "cli/wide_text.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     ReuseFreedMemory();
     UseEnvironmentLocale();
     HandleTerminationSignals();
+    WarnAboutThreadSetting();
     const std::span<char* const> args(argv, static_cast<std::size_t>(argc));
     if (args.size() < 2) return UsageError("", "no command given");
     const std::string_view name = args[1];

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <system_error>
 
 namespace bmpfx::cli {
 namespace {
@@ -32,7 +34,47 @@ std::optional<std::vector<T>> ParseList(std::string_view text, std::size_t count
     return values;
 }
 
+// Whether the word is a number of type T written in full whose value T cannot hold.
+template <typename T>
+bool OutOfRange(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc::result_out_of_range && end == text.data() + text.size();
+}
+
+template <typename Check>
+std::optional<std::string> FirstField(std::string_view text, Check check) {
+    while (true) {
+        const std::size_t comma = text.find(',');
+        if (auto problem = check(text.substr(0, comma))) return problem;
+        if (comma == std::string_view::npos) return std::nullopt;
+        text.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace
+
+std::optional<std::string> IntOutOfRange(std::string_view text) {
+    if (!OutOfRange<int>(text)) return std::nullopt;
+    return std::string(text) + " is out of range (" +
+           std::to_string(std::numeric_limits<int>::min()) + " to " +
+           std::to_string(std::numeric_limits<int>::max()) + ")";
+}
+
+std::optional<std::string> DoubleOutOfRange(std::string_view text) {
+    if (!OutOfRange<double>(text)) return std::nullopt;
+    // Too large a magnitude overflows; too small a one, other than 0, underflows.
+    return std::string(text) + " is out of range (0, or a magnitude from 4.9e-324 to 1.8e308)";
+}
+
+std::optional<std::string> IntsOutOfRange(std::string_view text) {
+    return FirstField(text, IntOutOfRange);
+}
+
+std::optional<std::string> DoublesOutOfRange(std::string_view text) {
+    return FirstField(text, DoubleOutOfRange);
+}
 
 std::optional<int> ParseInt(std::string_view text) {
     return ParseWhole<int>(text);

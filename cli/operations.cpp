@@ -96,7 +96,10 @@ bool TooLarge(const CanvasSize& size) {
 template <auto Operation>
 Run DoubleOperation(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto value = ParseDouble(argument);
-    if (!value) return Fail(problem, "not a number: " + std::string(argument));
+    if (!value) {
+        return Fail(problem,
+                    DoubleOutOfRange(argument).value_or("not a number: " + std::string(argument)));
+    }
     return InPlace([v = *value](Canvas& c) { return (c.*Operation)(v); });
 }
 
@@ -212,8 +215,10 @@ RunAlone MakeMosaicFromLoaded(std::string_view argument) {
 
 Run MakeResize(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto factors = ParseDoubles(argument, 2);
-    if (!factors)
-        return Fail(problem, "resize needs two numbers SX,SY, not " + std::string(argument));
+    if (!factors) {
+        return Fail(problem, DoublesOutOfRange(argument).value_or(
+                                 "resize needs two numbers SX,SY, not " + std::string(argument)));
+    }
     const double sx = (*factors)[0];
     const double sy = (*factors)[1];
     return [sx, sy](Canvas& c) -> std::optional<StepFailure> {
@@ -239,7 +244,10 @@ std::optional<StepFailure> CheckTurnSize(const Canvas& c) {
 
 Run MakeRotate(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto degrees = ParseDouble(argument);
-    if (!degrees) return Fail(problem, "not an angle: " + std::string(argument));
+    if (!degrees) {
+        return Fail(problem,
+                    DoubleOutOfRange(argument).value_or("not an angle: " + std::string(argument)));
+    }
     return [d = *degrees](Canvas& c) -> std::optional<StepFailure> {
         if (auto failure = CheckTurnSize(c)) return failure;
         return Rebuild(c, "rotate", [&] { return c.Rotate(d); });
@@ -288,8 +296,11 @@ Run MakeTrim(std::string_view, const ChainOptions&, std::string&) {
 
 Run MakeCrop(std::string_view argument, const ChainOptions&, std::string& problem) {
     const auto box = ParseInts(argument, 4);
-    if (!box)
-        return Fail(problem, "crop needs four whole numbers X,Y,W,H, not " + std::string(argument));
+    if (!box) {
+        return Fail(problem,
+                    IntsOutOfRange(argument).value_or(
+                        "crop needs four whole numbers X,Y,W,H, not " + std::string(argument)));
+    }
     const long long x = (*box)[0], y = (*box)[1], w = (*box)[2], h = (*box)[3];
     return [x, y, w, h](Canvas& c) -> std::optional<StepFailure> {
         if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > c.width || y + h > c.height) {
@@ -359,7 +370,11 @@ Run MakePaste(std::string_view argument, const ChainOptions& options, std::strin
     }
     const auto x = ParseInt(argument.substr(first + 1, second - first - 1));
     const auto y = ParseInt(argument.substr(second + 1));
-    if (!x || !y) return Fail(problem, "X and Y must be whole numbers in " + std::string(argument));
+    if (!x || !y) {
+        return Fail(problem,
+                    IntsOutOfRange(argument.substr(first + 1))
+                        .value_or("X and Y must be whole numbers in " + std::string(argument)));
+    }
     return [source = std::string(argument.substr(0, first)), x = *x, y = *y,
             allowTruncated = options.allowTruncated](Canvas& c) -> std::optional<StepFailure> {
         Bitmap pasted;
@@ -447,6 +462,10 @@ std::string UnknownOperation(std::string_view name) {
 
 std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& options,
                                    std::string& problem) {
+    if (word.empty()) {
+        problem = "an operation is empty (\"\"); give a name such as blur=3";
+        return std::nullopt;
+    }
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     for (const OperationInfo& op : kOperations) {
@@ -461,6 +480,11 @@ std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& op
                       std::string(op.argument);
             return std::nullopt;
         }
+        if (hasArgument && equals + 1 == word.size()) {
+            problem = std::string(name) + " has an empty value: " + std::string(name) + "=" +
+                      std::string(op.argument);
+            return std::nullopt;
+        }
         Run run =
             op.make(hasArgument ? word.substr(equals + 1) : std::string_view(), options, problem);
         if (!run) {
@@ -472,7 +496,8 @@ std::optional<Step> ParseOperation(std::string_view word, const ChainOptions& op
                     op.makeLast != nullptr ? op.makeLast(argument) : nullptr,
                     op.makeAlone != nullptr ? op.makeAlone(argument) : nullptr};
     }
-    problem = UnknownOperation(name);
+    problem = name.empty() ? "an operation has no name before its = sign: " + std::string(word)
+                           : UnknownOperation(name);
     return std::nullopt;
 }
 

@@ -115,19 +115,41 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The size the file's header gives, when it holds one.
+std::optional<std::uint64_t> DeclaredSize(int fd) {
+    std::array<std::uint8_t, 6> head{};
+    if (::pread(fd, head.data(), head.size(), 0) != 6) return std::nullopt;
+    return head[2] | head[3] << 8 | head[4] << 16 | static_cast<std::uint32_t>(head[5]) << 24;
+}
+
+// Why a file came out short when the code that wrote it cannot say (the
+// exports ignore a failed save, and a buffered stream may lose the error):
+// asks the file system for the room the whole file takes, which fails with
+// its reason ("no space left on device", "disk quota exceeded").
+std::string WhyShort(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return SystemErrorText(errno);
+    struct stat st {};
+    const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    // Without a header, room for a little more than there is.
+    const off_t wanted =
+        std::max<off_t>(static_cast<off_t>(DeclaredSize(fd).value_or(0)), size + (off_t{1} << 16));
+    const int error = ::posix_fallocate(fd, 0, wanted);
+    ::close(fd);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return SystemErrorText(error);
+    return "the file could not be written completely";
+}
+
 // The file must be as long as its header says, and with `flush` be on the disk.
 std::optional<std::string> CheckAndFlush(const std::string& path, bool flush) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return SystemErrorText(errno);
     struct stat st {};
-    std::array<std::uint8_t, 6> head{};
     const bool complete =
-        ::fstat(fd, &st) == 0 && ::pread(fd, head.data(), head.size(), 0) == 6 &&
-        static_cast<std::uint32_t>(st.st_size) ==
-            (head[2] | head[3] << 8 | head[4] << 16 | static_cast<std::uint32_t>(head[5]) << 24);
+        ::fstat(fd, &st) == 0 && DeclaredSize(fd) == static_cast<std::uint64_t>(st.st_size);
     const int flushError = !flush || ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    if (!complete) return std::string("the file could not be written completely");
+    if (!complete) return WhyShort(path);
     if (flushError != 0) return SystemErrorText(flushError);
     return std::nullopt;
 }
@@ -229,10 +251,7 @@ std::optional<std::string> WriteOutputFile(const std::string& out, bool sync,
         return reason;
     }
 
-    errno = 0;
-    if (!produce(temporary.path().c_str())) {
-        return errno != 0 ? SystemErrorText(errno) : std::string("the file could not be written");
-    }
+    if (!produce(temporary.path().c_str())) return WhyShort(temporary.path());
     if (auto failure = CheckAndFlush(temporary.path(), sync && !toStandardOutput)) return failure;
 
     if (toStandardOutput) return CopyInto(temporary.path(), STDOUT_FILENO);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,8 @@ TEST_F(BatchTest, OutputsEqualApplyInFreshProcessesAndFailuresAreCounted) {
     args.push_back(dir.File("missing.bmp"));
     const ProgramResult run = RunBmpfx(args);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find(dir.File("missing.bmp") + ": cannot read"), std::string::npos)
+    EXPECT_NE(run.err.find("bmpfx: cannot read " + dir.File("missing.bmp") + ": no such file"),
+              std::string::npos)
         << run.err;
 
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -111,6 +115,98 @@ TEST_F(BatchTest, AnImageDependentFailureIsThatFilesFailure) {
         << run.err;
     EXPECT_FALSE(FileExists(Output(0)));
     EXPECT_TRUE(FileExists(Output(1)));
+}
+
+// Lists as find and xargs write them: NUL-separated with -0, lines
+// otherwise; an empty list is nothing to do.
+TEST_F(BatchTest, FileListsNulSeparatedOrByLine) {
+    const std::string list = dir.File("list");
+    struct Case {
+        std::string text;
+        std::vector<std::string> flags;
+        int exitCode;
+        std::string message;  // on standard error
+        std::size_t written;  // outputs in the folder
+    };
+    const Case cases[] = {
+        {inputs[0] + '\0' + inputs[1] + '\0', {"-0"}, 0, "2 files: 2 done, 0 failed, 0 skipped", 2},
+        {inputs[0] + '\0' + inputs[1], {"--null"}, 0, "2 files: 2 done", 2},
+        // A carriage return belongs to the name with -0, and ends a line without.
+        {inputs[0] + "\r\n\n" + inputs[1] + "\r\n", {}, 0, "2 files: 2 done", 2},
+        {inputs[0] + "\r" + '\0', {"-0"}, 1, "1 file: 0 done, 1 failed", 0},
+        {inputs[0] + "\n" + inputs[1] + '\0' + "x\n",
+         {},
+         2,
+         "--files-from " + list + ": line 2 holds a NUL byte; -0 reads",
+         0},
+        {"", {}, 0, "bmpfx: 0 files\n", 0},
+        {"", {"-0"}, 0, "bmpfx: 0 files\n", 0},
+        {"\n\n", {}, 0, "bmpfx: 0 files\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(outDir);
+        WriteFileBytes(list, Bytes(c.text.begin(), c.text.end()));
+        std::vector<std::string> args{"batch", "--out-dir", outDir, "--files-from", list};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back("edges");
+        const ProgramResult run = RunBmpfx(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.message << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        const std::size_t written = std::filesystem::exists(outDir)
+                                        ? static_cast<std::size_t>(std::distance(
+                                              std::filesystem::directory_iterator(outDir),
+                                              std::filesystem::directory_iterator()))
+                                        : 0;
+        EXPECT_EQ(written, c.written) << c.message;
+    }
+    const ProgramResult nothing = RunBmpfx({"batch", "--out-dir", outDir, "edges", "--"});
+    EXPECT_EQ(nothing.exitCode, 0) << nothing.err;
+    EXPECT_EQ(nothing.err, "bmpfx: 0 files\n");
+    const ProgramResult piped = RunBmpfxShell("find " + dir.path() +
+                                              " -name 'in[01].bmp' -print0 | \"$BMPFX\" batch -0 "
+                                              "--files-from - --out-dir " +
+                                              outDir + " edges");
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_NE(piped.err.find("2 files: 2 done"), std::string::npos) << piped.err;
+}
+
+TEST_F(BatchTest, TheSameFileTwiceIsRunOnceAndCountedAsSkipped) {
+    const std::string link = dir.File("link.bmp");
+    ASSERT_EQ(::link(inputs[0].c_str(), link.c_str()), 0);
+    const std::string again = dir.path() + "/./in0.bmp";
+    const ProgramResult run =
+        RunBmpfx({"batch", "--out-dir", outDir, "edges", "--", inputs[0], again, inputs[1], link});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: " + again + " is the same file as " + inputs[0] + "; skipped"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("warning: " + link + " is the same file as " + inputs[0]),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("bmpfx: 4 files: 2 done, 0 failed, 2 skipped\n"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(FileExists(outDir + "/link.bmp"));
+}
+
+// Each failure line names its file once, whoever wrote the message.
+TEST_F(BatchTest, AFailureNamesItsFileOnce) {
+    const std::string cut = dir.File("cut.bmp");
+    Bytes bytes = ReadFileBytes(inputs[0]);
+    bytes.resize(bytes.size() - 10);
+    WriteFileBytes(cut, bytes);
+    const ProgramResult run =
+        RunBmpfx({"batch", "--out-dir", outDir, "crop=0,0,8,5", "--", cut, inputs[0]});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("bmpfx: cannot read " + cut + ": file ends inside the pixel data"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("bmpfx: " + inputs[0] + ": crop=0,0,8,5 reaches outside"),
+              std::string::npos)
+        << run.err;
+    for (const std::string& path : {cut, inputs[0]}) {
+        const std::size_t first = run.err.find(path);
+        EXPECT_EQ(run.err.find(path, first + 1), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
     const std::string out = dir.File("out.bmp");
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{}, "no command"},
@@ -161,7 +161,23 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
         {{"batch", "--out-dir", dir.path(), "-j", "0", "edges", "--", input}, "-j must be"},
         {{"batch", "--out-dir", dir.path(), "edges", "--", input}, "would replace it"},
         {{"paste", input, input, out, "0"}, "expected SRC, DST, OUT, X and Y"},
-        {{"paste", input, input, out, "0", "0", "--transparent", "red"}, "RRGGBB"},
+        {{"paste", input, input, out, "0", "0", "--transparent", "red"}, "RRGGBB in hex, not red"},
+        // No operation is not a copy.
+        {{"apply", input, out}, "no operation given; bmpfx convert IN OUT copies a file"},
+        {{"batch", "--out-dir", "edges", "--", input}, "--out-dir took edges as the folder"},
+        // The reason, and the value it is about.
+        {{"apply", input, out, "brightness=1e-400"}, "1e-400 is out of range (0, or a magnitude"},
+        {{"apply", input, out, "resize=1e999,1"}, "1e999 is out of range"},
+        {{"apply", input, out, "crop=0,0,99999999999,1"},
+         "99999999999 is out of range (-2147483648 to 2147483647)"},
+        {{"paste", input, input, out, "0", "5000000000"}, "5000000000 is out of range"},
+        {{"apply", input, out, ""}, "an operation is empty (\"\")"},
+        {{"apply", input, out, "=5"}, "no name before its = sign: =5"},
+        {{"apply", input, out, "blur="}, "blur has an empty value: blur=K"},
+        {{"apply", "--depth", input, out, "edges"},
+         "--depth must be 1, 4, 8, 16, 24 or 32, not " + input},
+        {{"apply", "-lead.bmp", out, "edges"},
+         "unknown option: -l (if -lead.bmp is a file, write ./-lead.bmp or put -- before it)"},
     };
     for (const Case& c : cases) {
         const ProgramResult run = RunBmpfx(c.args);

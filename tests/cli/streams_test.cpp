@@ -9,11 +9,6 @@
 namespace bmpfx::testing {
 namespace {
 
-// Runs a shell command line with the program's path in $BMPFX.
-ProgramResult Shell(const std::string& line) {
-    return RunProgram({"/bin/bash", "-c", "set -o pipefail; BMPFX='" BMPFX_CLI_PATH "'; " + line});
-}
-
 class StreamsTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(VariedCanvas(40, 30).SaveAtDepth(input.c_str(), 32)); }
@@ -43,7 +38,7 @@ TEST_F(StreamsTest, PipesGiveTheBytesOfTheFileForm) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(RunBmpfx(c.fileForm).exitCode, 0) << c.line;
-        const ProgramResult run = Shell(c.line);
+        const ProgramResult run = RunBmpfxShell(c.line);
         EXPECT_EQ(run.exitCode, 0) << c.line << "\n" << run.err;
         EXPECT_EQ(ReadFileBytes(piped), ReadFileBytes(reference)) << c.line;
     }
@@ -60,34 +55,37 @@ TEST_F(StreamsTest, StandardInputFromAFileStartsWhereItStands) {
     bytes.insert(bytes.end(), image.begin(), image.end());
     WriteFileBytes(prefixed, bytes);
     const std::string out = dir.File("out.bmp");
-    const ProgramResult run = Shell("{ dd of=/dev/null bs=1000 count=1 status=none; \"$BMPFX\" " +
-                                    std::string("convert - ") + out + "; } < " + prefixed);
+    const ProgramResult run =
+        RunBmpfxShell("{ dd of=/dev/null bs=1000 count=1 status=none; \"$BMPFX\" " +
+                      std::string("convert - ") + out + "; } < " + prefixed);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(out), image);
 }
 
 TEST_F(StreamsTest, InfoReadsAPipeOnce) {
     for (const std::string name : {"-", "/dev/stdin"}) {
-        const ProgramResult run = Shell("cat " + input + " | \"$BMPFX\" info " + name);
+        const ProgramResult run = RunBmpfxShell("cat " + input + " | \"$BMPFX\" info " + name);
         EXPECT_EQ(run.exitCode, 0) << name << run.err;
         EXPECT_NE(run.out.find("readable: yes (40 x 30, 32 bits per pixel)"), std::string::npos)
             << run.out;
     }
-    const ProgramResult empty = Shell("\"$BMPFX\" info - < /dev/null");
+    const ProgramResult empty = RunBmpfxShell("\"$BMPFX\" info - < /dev/null");
     EXPECT_EQ(empty.exitCode, 1);
 }
 
 TEST_F(StreamsTest, AReaderThatLeavesEarlyIsAWriteErrorNotACrash) {
     const std::string big = dir.File("big.bmp");
     ASSERT_TRUE(VariedCanvas(600, 400).Save(big.c_str()));
-    const ProgramResult run = Shell("\"$BMPFX\" convert " + big + " - | head -c 10 > /dev/null");
+    const ProgramResult run =
+        RunBmpfxShell("\"$BMPFX\" convert " + big + " - | head -c 10 > /dev/null");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot write standard output: broken pipe"), std::string::npos)
         << run.err;
 }
 
 TEST_F(StreamsTest, AFailedRunWritesNothingToStandardOutput) {
-    const ProgramResult run = Shell("\"$BMPFX\" apply " + input + " - crop=0,0,99,1 | wc -c");
+    const ProgramResult run =
+        RunBmpfxShell("\"$BMPFX\" apply " + input + " - crop=0,0,99,1 | wc -c");
     EXPECT_EQ(run.out, "0\n");
 }
 

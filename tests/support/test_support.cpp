@@ -137,4 +137,8 @@ ProgramResult RunBmpfx(const std::vector<std::string>& args) {
     return RunProgram(argv);
 }
 
+ProgramResult RunBmpfxShell(const std::string& line) {
+    return RunProgram({"/bin/bash", "-c", "set -o pipefail; BMPFX='" BMPFX_CLI_PATH "'; " + line});
+}
+
 }  // namespace bmpfx::testing

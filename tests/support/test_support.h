@@ -80,6 +80,8 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 // Runs the bmpfx program with these arguments.
 ProgramResult RunBmpfx(const std::vector<std::string>& args);
+// Runs a bash command line (with pipefail) in which $BMPFX runs the program.
+ProgramResult RunBmpfxShell(const std::string& line);
 
 // A canvas of w x h whose pixel (x, y) is f(x, y).
 template <typename F>
