@@ -15,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "cli/input_file.h"
 #include "cli/json_text.h"
+#include "cli/standard_output.h"
 #include "cli/usage.h"
 
 namespace bmpfx::cli {
@@ -211,6 +212,8 @@ int RunInfo(const Arguments& args) {
         } else if (report.headers.size > 0 || report.otherFormat) {
             PrintFields(report);
         }
+        // A reader that has gone stops the work at once.
+        if (const auto failed = CheckTextOutput()) return *failed;
         // Standard error has every failure, in every mode, whatever standard
         // output shows.
         if (report.refusal) {

@@ -12,20 +12,21 @@
 #include "cli/interrupts.h"
 #include "cli/memory_reuse.h"
 #include "cli/nearest_name.h"
+#include "cli/standard_output.h"
 #include "cli/thread_setting.h"
 #include "cli/usage.h"
 #include "cli/wide_text.h"
 
-int main(int argc, char** argv) {
-    using namespace bmpfx::cli;
-    ReuseFreedMemory();
-    UseEnvironmentLocale();
-    HandleTerminationSignals();
-    WarnAboutThreadSetting();
-    const std::span<char* const> args(argv, static_cast<std::size_t>(argc));
+namespace {
+
+using namespace bmpfx::cli;
+
+int Run(std::span<char* const> args) {
     if (args.size() < 2) return UsageError("", "no command given");
     const std::string_view name = args[1];
     if (name == "--help" || name == "-h") {
+        // "bmpfx --help apply" as "bmpfx help apply".
+        if (args.size() > 2) return RunCommand(*FindCommand("help"), args.subspan(2));
         PrintHelp("");
         return kExitOk;
     }
@@ -38,4 +39,15 @@ int main(int argc, char** argv) {
     for (const Command& command : Commands())
         names.push_back(command.name);
     return UsageError("", "unknown command: " + std::string(name) + DidYouMean(name, names));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReuseFreedMemory();
+    UseEnvironmentLocale();
+    HandleTerminationSignals();
+    WarnAboutThreadSetting();
+    // Text on standard output (help, info, --version) is checked to its end.
+    return FinishTextOutput(Run(std::span<char* const>(argv, static_cast<std::size_t>(argc))));
 }

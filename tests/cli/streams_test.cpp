@@ -2,6 +2,7 @@
 // output receives the whole file or nothing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "support/test_support.h"
@@ -97,6 +98,25 @@ TEST_F(StreamsTest, ATerminalIsNoPlaceForAnImage) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("standard output is a terminal"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("BM"), std::string::npos) << "no image bytes on the terminal";
+}
+
+// Text is checked as it is written: a full disk is an error, and a reader that
+// leaves early ends the program by SIGPIPE, silently, as it ends cat.
+TEST_F(StreamsTest, TextOutputChecksEveryWrite) {
+    if (!FileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const std::string& command :
+         {"info " + input, "info --json " + input, std::string("help"), std::string("--help"),
+          std::string("--version"), std::string("help apply"), std::string("info --help")}) {
+        const ProgramResult run = RunBmpfxShell("\"$BMPFX\" " + command + " > /dev/full");
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_EQ(run.err, "bmpfx: cannot write standard output: no space left on device\n")
+            << command;
+    }
+    const ProgramResult run =
+        RunBmpfxShell("\"$BMPFX\" info $(yes " + input + " | head -3000) | head -1");
+    EXPECT_EQ(run.exitCode, 128 + SIGPIPE);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(input + ": 40 x 30", 0), 0u) << run.out;
 }
 
 }  // namespace

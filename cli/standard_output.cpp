@@ -1,0 +1,35 @@
+#include "cli/standard_output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <stdio_ext.h>
+
+#include "cli/exit_codes.h"
+#include "cli/system_error.h"
+#include "cli/usage.h"
+
+namespace bmpfx::cli {
+
+std::optional<int> CheckTextOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return std::nullopt;
+    const int error = errno;
+    if (error == EPIPE) {
+        // The program ignores SIGPIPE so that an image's reader that leaves
+        // gives a message; text ends as any filter's does.
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    // Reported once: what is left unwritten is dropped.
+    __fpurge(stdout);
+    std::clearerr(stdout);
+    return WriteError("-", error != 0 ? SystemErrorText(error) : "write error");
+}
+
+int FinishTextOutput(int exitCode) {
+    return CheckTextOutput().value_or(exitCode);
+}
+
+}  // namespace bmpfx::cli
