@@ -8,7 +8,9 @@
 #include <span>
 
 #include "bmp/header_layout.h"
+#include "bmp/little_endian.h"
 #include "bmp/stream_io.h"
+#include "bmp/strict_checks.h"
 
 namespace bmpfx {
 namespace {
@@ -45,6 +47,23 @@ BitmapInfoHeader ReadBitmapInfoHeader(const char* path) {
 
 int FileBitDepth(const char* path) {
     return ReadBitmapInfoHeader(path).biBitCount;
+}
+
+ReadResult CheckStrictRead(const char* path) {
+    const FileHandle stream = OpenForReading(path);
+    if (!stream) return ReadResult::kCannotOpen;
+    // The reader's own order: signature, then a short header, then the checks.
+    std::array<std::uint8_t, kHeadersSize> bytes{};
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
+    if (got >= 2 && LoadLittle16(bytes.data()) != kBmpSignature) return ReadResult::kNotBmp;
+    if (got < bytes.size()) {
+        return std::ferror(stream.get()) != 0 ? ReadResult::kCannotOpen
+                                              : ReadResult::kTruncatedHeader;
+    }
+    BitmapFileHeader file;
+    BitmapInfoHeader info;
+    DecodeHeaders(bytes, file, info);
+    return CheckStrictHeaders(file, info);
 }
 
 }  // namespace bmpfx

@@ -12,16 +12,22 @@ namespace bmpfx::cli {
 namespace {
 
 // The program's signal state: read by the handler, so only lock-free atomics.
-std::atomic<const char*> gTemporaryFile{nullptr};
+std::array<std::atomic<const char*>, 4> gTemporaryFiles{};
 std::array<std::atomic<pid_t>, 256> gChildren{};
 std::atomic<bool> gHolding{false};
 std::atomic<int> gHeldSignal{0};
 
 constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
 
+void RemoveTemporaryFiles() {
+    for (std::atomic<const char*>& file : gTemporaryFiles) {
+        if (const char* path = file.exchange(nullptr)) ::unlink(path);
+    }
+}
+
 // Everything here is safe inside a signal handler.
 void EndWith(int signal) {
-    if (const char* path = gTemporaryFile.exchange(nullptr)) ::unlink(path);
+    RemoveTemporaryFiles();
     for (std::atomic<pid_t>& child : gChildren) {
         const pid_t pid = child.load();
         if (pid > 0) ::kill(pid, signal);
@@ -30,11 +36,6 @@ void EndWith(int signal) {
     // Inside the handler the signal is blocked and arrives as it returns;
     // elsewhere it ends the process here.
     ::raise(signal);
-}
-
-// An export that cannot read its input ends the process with exit().
-void RemoveTemporaryFileAtExit() {
-    if (const char* path = gTemporaryFile.exchange(nullptr)) ::unlink(path);
 }
 
 void OnTerminationSignal(int signal) {
@@ -65,15 +66,23 @@ void HandleTerminationSignals() {
         ::sigaction(signal, &action, nullptr);
     }
     ::signal(SIGPIPE, SIG_IGN);
-    std::atexit(RemoveTemporaryFileAtExit);
+    // An export that cannot load its input ends the process with exit().
+    std::atexit(RemoveTemporaryFiles);
 }
 
-void RegisterTemporaryFile(const char* path) {
-    gTemporaryFile.store(path);
+bool RegisterTemporaryFile(const char* path) {
+    for (std::atomic<const char*>& file : gTemporaryFiles) {
+        const char* empty = nullptr;
+        if (file.compare_exchange_strong(empty, path)) return true;
+    }
+    return false;
 }
 
-void ForgetTemporaryFile() {
-    gTemporaryFile.store(nullptr);
+void ForgetTemporaryFile(const char* path) {
+    for (std::atomic<const char*>& file : gTemporaryFiles) {
+        const char* expected = path;
+        if (file.compare_exchange_strong(expected, nullptr)) return;
+    }
 }
 
 bool RegisterChild(pid_t pid) {

@@ -12,10 +12,10 @@ namespace bmpfx::cli {
 // a write error (EPIPE) rather than kill the program.
 void HandleTerminationSignals();
 
-// The temporary file the handler removes, as does exit(). The path must stay valid until it
-// is forgotten; only one is registered at a time.
-void RegisterTemporaryFile(const char* path);
-void ForgetTemporaryFile();
+// Temporary files the handler removes, as does exit(): up to four at a time.
+// A path must stay valid until it is forgotten; false when there is no room.
+bool RegisterTemporaryFile(const char* path);
+void ForgetTemporaryFile(const char* path);
 
 // Child processes that the handler passes the signal on to.
 bool RegisterChild(pid_t pid);

@@ -18,36 +18,10 @@
 
 #include "cli/interrupts.h"
 #include "cli/system_error.h"
+#include "cli/temporary_file.h"
 
 namespace bmpfx::cli {
 namespace {
-
-// Removes the file when the object goes, unless it has been put in place.
-// A signal that ends the program removes it too.
-class TemporaryFile {
-  public:
-    TemporaryFile() = default;
-    ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-        ForgetTemporaryFile();
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    // Creates a file of a fresh, unguessable name in the folder. The name is
-    // known to the signal handler before the file exists, so no moment
-    // leaves a file that nobody would remove.
-    bool Create(const std::string& folder, const std::string& name, std::string& reason);
-    const std::string& path() const { return path_; }
-    // Called with the signals held, once the file is in place.
-    void Keep() {
-        ForgetTemporaryFile();
-        path_.clear();
-    }
-
-  private:
-    std::string path_;
-};
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -59,47 +33,6 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TemporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
-// A name nobody can guess, from the system's entropy (never from rand(), whose
-// sequence belongs to the noise effects).
-std::string UnguessableSuffix() {
-    std::random_device device;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string suffix;
-    for (int i = 0; i < 3; ++i) {
-        std::uint32_t bits = device();
-        for (int j = 0; j < 8; ++j, bits >>= 4)
-            suffix.push_back(kHex[bits & 0xF]);
-    }
-    return suffix;
-}
-
-bool TemporaryFile::Create(const std::string& folder, const std::string& name,
-                           std::string& reason) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        path_ = folder + "/." + name + "." + UnguessableSuffix() + ".tmp";
-        RegisterTemporaryFile(path_.c_str());
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        const int error = errno;
-        ForgetTemporaryFile();
-        path_.clear();
-        if (error != EEXIST) {
-            reason = SystemErrorText(error);
-            return false;
-        }
-    }
-    reason = "no free temporary file name";
-    return false;
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -246,9 +179,10 @@ std::optional<std::string> WriteOutputFile(const std::string& out, bool sync,
     const bool inPlace = toStandardOutput || (exists && !S_ISREG(target.st_mode));
 
     TemporaryFile temporary;
-    if (!temporary.Create(inPlace ? TemporaryFolder() : FolderOf(path),
-                          toStandardOutput ? std::string("bmpfx-stdout") : NameOf(path), reason)) {
-        return reason;
+    const std::string name = toStandardOutput ? std::string("bmpfx-stdout") : NameOf(path);
+    if (const int error = inPlace ? temporary.CreateInTemporaryFolder(name)
+                                  : temporary.Create(FolderOf(path), name)) {
+        return SystemErrorText(error);
     }
 
     if (!produce(temporary.path().c_str())) return WhyShort(temporary.path());

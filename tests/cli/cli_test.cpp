@@ -301,16 +301,56 @@ TEST_F(CliTest, OutputsNamedAsOtherFormatsAreRefused) {
     EXPECT_FALSE(FileExists(dir.File("o")));
 }
 
-TEST_F(CliTest, FunAndNoiseKeepTheExportsLoadFailure) {
+// The program finds out by the exports' own rules whether they would refuse
+// IN, and says so on standard error; standard output only ever gets an image.
+TEST_F(CliTest, FunAndNoiseReportAnInputTheExportsRefuse) {
     const std::string missing = dir.File("missing.bmp");
+    const std::string text = dir.File("notes.txt");
+    WriteFileBytes(text, {'h', 'e', 'l', 'l', 'o'});
+    BmpFields rle;
+    rle.biBitCount = 8;
+    rle.biCompression = 1;
+    const std::string runLength = dir.File("rle.bmp");
+    WriteFileBytes(runLength, BuildBmp(rle));
     const std::string out = dir.File("out.bmp");
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"fun", missing, out, "0"}, {"noise", missing, out}}) {
-        const ProgramResult run = RunBmpfx(args);
-        EXPECT_EQ(run.exitCode, 255);
-        EXPECT_EQ(run.out, "Error loading image: " + missing);
+    for (const std::string& in : {missing, text, runLength, dir.path()}) {
+        for (const std::string& to : {out, std::string("-")}) {
+            for (const std::vector<std::string>& args :
+                 std::vector<std::vector<std::string>>{{"fun", in, to, "0"}, {"noise", in, to}}) {
+                const ProgramResult run = RunBmpfx(args);
+                EXPECT_EQ(run.exitCode, 255) << args[0] << " " << in << " " << to;
+                EXPECT_EQ(run.err, "Error loading image: " + in + "\n");
+                EXPECT_EQ(run.out, "");
+            }
+        }
     }
-    EXPECT_EQ(FilesIn(dir.path()), 1u) << "nothing but the input may be in the folder";
+    EXPECT_EQ(FilesIn(dir.path()), 3u) << "nothing but the inputs may be in the folder";
+}
+
+TEST_F(CliTest, FunAndNoiseReadAndWriteStreams) {
+    for (const std::string command : {"noise", "fun"}) {
+        const std::string mode = command == "fun" ? " 1" : "";
+        const std::string reference = dir.File(command + ".bmp");
+        ASSERT_EQ(
+            RunBmpfxShell("\"$BMPFX\" " + command + " " + input + " " + reference + mode).exitCode,
+            0);
+        const std::string piped = dir.File(command + "-piped.bmp");
+        const ProgramResult run = RunBmpfxShell("cat " + input + " | \"$BMPFX\" " + command +
+                                                " - - " + mode + " | cat > " + piped);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(piped), ReadFileBytes(reference)) << command;
+        const ProgramResult empty =
+            RunBmpfxShell("\"$BMPFX\" " + command + " - - " + mode + " < /dev/null | wc -c");
+        EXPECT_EQ(empty.exitCode, 255) << command;
+        EXPECT_EQ(empty.err, "Error loading image: -\n");
+        EXPECT_EQ(empty.out, "0\n");
+    }
+    // A file that ends inside its pixels is one the exports read.
+    Bytes cut = ReadFileBytes(input);
+    cut.resize(cut.size() - 20);
+    const std::string short_ = dir.File("short.bmp");
+    WriteFileBytes(short_, cut);
+    EXPECT_EQ(RunBmpfx({"noise", short_, dir.File("out.bmp")}).exitCode, 0);
 }
 
 TEST_F(CliTest, NoiseIsTheSameFromRunToRun) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bmpfx/bmp/format.h>
+#include <bmpfx/bmp/read_result.h>
 
 namespace bmpfx {
 
@@ -19,5 +20,13 @@ BitmapInfoHeader ReadBitmapInfoHeader(const char* path);
 /// biBitCount of the file's info header: 0 when the file cannot be opened or
 /// ends before that field.
 int FileBitDepth(const char* path);
+
+/// What Bitmap::ReadFromFile, the exports' reader, makes of the file, judged
+/// from its first 54 bytes without loading the image: kOk when it opens,
+/// reads, starts with the signature, holds both headers and passes that
+/// reader's header checks, which is when the reader loads the file (a file
+/// that ends early included) unless memory runs out; otherwise the reason
+/// that reader gives.
+ReadResult CheckStrictRead(const char* path);
 
 }  // namespace bmpfx
