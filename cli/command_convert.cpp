@@ -1,4 +1,5 @@
 // convert: read a bitmap and write it again, at another depth if asked.
+#include <cstdio>
 #include <string>
 
 #include <bmpfx/bitmap/bitmap.h>
@@ -20,8 +21,15 @@ int RunConvert(const Arguments& args) {
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
+    int storedBits = 0;
+    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated"), &storedBits))
         return ReadError(in, *reason);
+    if (!depth && storedBits != bitmap.BitDepth()) {
+        std::fprintf(stderr,
+                     "bmpfx: warning: %s has %d bits per pixel, a depth bmpfx does not write; "
+                     "it is written at %d\n",
+                     in.c_str(), storedBits, bitmap.BitDepth());
+    }
     if (depth) bitmap.SetBitDepth(*depth);
     if (const auto failure = WriteOutputFile(
             out, args.Has("--sync"), [&](const char* path) { return bitmap.WriteToFile(path); })) {

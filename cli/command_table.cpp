@@ -31,7 +31,8 @@ const std::array<Command, 9> kCommands{{
      "Distorts IN through the shared library's BMPFun and writes a 24-bit BMP file.\n"
      "MODE 0 is a vertical sine wave (same size), 1 a polar mapping into a square\n"
      "of side 2 x height + 1, 2 the polar mapping into the input's size.\n"
-     "An unreadable IN prints \"Error loading image: IN\" and exits with 255.\n",
+     "An IN that BMPFun would refuse (found out by its own rules before it is\n"
+     "called) prints \"Error loading image: IN\" on standard error, exit 255.\n",
      {{}, kSync},
      3,
      3,
@@ -43,7 +44,8 @@ const std::array<Command, 9> kCommands{{
      "Adds random colour noise to every pixel through the shared library's BMPNoise\n"
      "and writes a 24-bit BMP file. The generator is never seeded, so a fresh run\n"
      "gives the same result every time.\n"
-     "An unreadable IN prints \"Error loading image: IN\" and exits with 255.\n",
+     "An IN that BMPNoise would refuse (found out by its own rules before it is\n"
+     "called) prints \"Error loading image: IN\" on standard error, exit 255.\n",
      {{}, kSync},
      2,
      2,
@@ -53,8 +55,9 @@ const std::array<Command, 9> kCommands{{
      "bmpfx convert [--depth D] [--allow-truncated] [--sync] IN OUT",
      "rewrite a BMP file, at another depth if asked",
      "Reads IN and writes it again at IN's own depth, or at depth D (1, 4, 8, 16,\n"
-     "24 or 32) when given. Colours are reduced to the default palette at 1, 4 and\n"
-     "8 bits, and to 5-6-5 bits at 16 bits.\n",
+     "24 or 32) when given. A 2-bit IN, a depth bmpfx does not write, is written\n"
+     "at 4 bits, with a warning. Colours are reduced to the default palette at 1,\n"
+     "4 and 8 bits, and to 5-6-5 bits at 16 bits.\n",
      {kDepth, kReadAndSync},
      2,
      2,
@@ -103,8 +106,8 @@ const std::array<Command, 9> kCommands{{
      "bmpfx info [--json] IN...",
      "show the headers of BMP files and whether they read",
      "For one file, prints its file and info headers, one field per line (an\n"
-     "OS/2 core header as its own 16-bit bcWidth, bcHeight, bcPlanes and\n"
-     "bcBitCount; a short OS/2 2.x header up to its end), then\n"
+     "OS/2 core header as its own bcSize and 16-bit bcWidth, bcHeight, bcPlanes\n"
+     "and bcBitCount; a short OS/2 2.x header up to its end), then\n"
      "the header kind, the compression by name, whether it is top-down, the bit\n"
      "field masks, the palette entries, whether fun and noise read it, and whether\n"
      "the other commands can read it, or why not. For several files, prints one\n"
@@ -114,7 +117,7 @@ const std::array<Command, 9> kCommands{{
      "exact bytes in hexadecimal in \"file_hex\".\n"
      "Each file that cannot be read or is damaged is also named on standard error,\n"
      "as bmpfx: FILE: REASON. Exits with 1 when any file cannot be read or is\n"
-     "damaged, 0 otherwise.\n",
+     "damaged, 0 otherwise. IN may be - for standard input.\n",
      {{}, kJson},
      1,
      kAnyNumber,
@@ -152,7 +155,8 @@ const std::array<Command, 9> kCommands{{
     {"help",
      "bmpfx help [COMMAND]",
      "show the help of the program or of one command",
-     "",
+     "Shows the help of the program, or of COMMAND. bmpfx help COMMAND,\n"
+     "bmpfx COMMAND --help and bmpfx --help COMMAND print the same text.\n",
      {},
      0,
      1,

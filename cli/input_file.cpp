@@ -121,13 +121,14 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 }
 
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         bool allowTruncated) {
+                                         bool allowTruncated, int* storedBits) {
     std::string reason;
     const auto bytes = ReadInputBytes(path, reason);
     if (!bytes) return reason;
     if (auto other = OtherFormatReason(*bytes)) return other;
     const BmpReadReport report = ReadBmp(*bytes, bitmap);
     if (report.result != ReadResult::kOk) return DescribeReadRefusal(report);
+    if (storedBits != nullptr) *storedBits = report.bitsPerPixel;
     if (report.Damaged() && !allowTruncated) {
         return DescribeDamage(report) + "; --allow-truncated reads what arrived";
     }

@@ -48,7 +48,9 @@ std::string DescribeReadRefusal(const BmpReadReport& report);
 // ...). A damaged file, one that
 // ends before its pixels do, is refused with where it ends unless
 // `allowTruncated`, which keeps what arrived.
+// `storedBits`, when given, receives the depth the file stores (2 for a
+// 2-bit file, which the bitmap holds at 4).
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         bool allowTruncated);
+                                         bool allowTruncated, int* storedBits = nullptr);
 
 }  // namespace bmpfx::cli

@@ -40,7 +40,8 @@ void PrintHelp(std::string_view name) {
             std::printf("  %-9.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
                         static_cast<int>(c.summary.size()), c.summary.data());
         Print(
-            "\nbmpfx COMMAND --help shows the usage and help of one command.\n"
+            "\nbmpfx COMMAND --help (or bmpfx help COMMAND) shows the usage and help of\n"
+            "one command; bmpfx --version prints the version.\n"
             "Exit codes: 0 done, 1 a file that cannot be read or written, 2 a usage error,\n"
             "255 an unreadable input of fun or noise; a signal ends the program with it.\n"
             "An output file is replaced only once the new one is complete; --sync also\n"
@@ -68,7 +69,7 @@ void PrintHelp(std::string_view name) {
             "failure right after can leave it short; that costs time on large files.\n");
     }
     if (command->name == "convert" || command->name == "apply" || command->name == "rescale" ||
-        command->name == "paste" || command->name == "info") {
+        command->name == "paste" || command->name == "fun" || command->name == "noise") {
         Print(
             "\nA file operand may be - for standard input or standard output. Standard\n"
             "output receives the file only once it is complete, and never a terminal.\n");

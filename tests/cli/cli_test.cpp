@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -66,7 +67,23 @@ TEST_F(CliTest, HelpForTheProgramAndEachCommand) {
           "samples nearest again", "trim keeps it", "brighter", "not\nIN's depth"}) {
         EXPECT_TRUE(Contains(apply, part)) << part;
     }
+    // Three ways to one text, for every command.
+    for (const char* command :
+         {"fun", "noise", "convert", "apply", "rescale", "paste", "info", "batch", "help"}) {
+        const std::string text = RunBmpfx({command, "--help"}).out;
+        EXPECT_EQ(RunBmpfx({"help", command}).out, text) << command;
+        EXPECT_EQ(RunBmpfx({"--help", command}).out, text) << command;
+        EXPECT_GT(std::count(text.begin(), text.end(), '\n'), 2) << command << ": " << text;
+    }
+    const std::string info = RunBmpfx({"info", "--help"}).out;
+    EXPECT_TRUE(Contains(info, "bcSize")) << info;
+    EXPECT_FALSE(Contains(info, "standard output")) << "info writes no file: " << info;
+    for (const char* command : {"fun", "noise"}) {
+        EXPECT_TRUE(Contains(RunBmpfx({command, "--help"}).out, "may be - for standard input"))
+            << command;
+    }
     const std::string program = RunBmpfx({"--help"}).out;
+    EXPECT_TRUE(Contains(program, "--version")) << program;
     for (const char* name :
          {"fun", "noise", "convert", "apply", "rescale", "paste", "info", "batch", "help"}) {
         EXPECT_TRUE(Contains(program, "\n  " + std::string(name) + " ")) << name;
@@ -421,6 +438,16 @@ TEST_F(CliTest, ConvertKeepsOrChangesTheDepth) {
     const std::string kept = dir.File("kept.bmp");
     ASSERT_EQ(RunBmpfx({"convert", rgba, kept}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(kept), ReadFileBytes(rgba)) << "alpha survives a 32-bit round trip";
+
+    // A depth that is read but not written says so.
+    const std::string pal2 = SourcePath("tests/corpus/bmpsuite/q/pal2.bmp");
+    const ProgramResult twoBits = RunBmpfx({"convert", pal2, kept});
+    EXPECT_EQ(twoBits.exitCode, 0);
+    EXPECT_EQ(twoBits.err, "bmpfx: warning: " + pal2 +
+                               " has 2 bits per pixel, a depth bmpfx does not write; it is "
+                               "written at 4\n");
+    EXPECT_EQ(Load(kept).BitDepth(), 4);
+    EXPECT_EQ(RunBmpfx({"convert", "--depth", "4", pal2, kept}).err, "");
 
     for (const int depth : {1, 4, 8, 16, 24, 32}) {
         const std::string out = dir.File("d" + std::to_string(depth) + ".bmp");
