@@ -75,11 +75,12 @@ def test_every_depth_gives_the_programs_bytes(program, tmp_path, path, depth):
     image = bmpfx.read(path)
     # At its own depth an image keeps its palette, as convert without --depth does.
     convert = ["convert"] if depth == image.depth else ["convert", "--depth", depth]
+    # apply needs an operation; sample=nearest changes no pixel.
     for command in (convert, ["apply", "--depth", depth]):
         expected = tmp_path / "program.bmp"
-        program(*command, path, expected)
+        program(*command, path, expected, *(["sample=nearest"] if command[0] == "apply" else []))
         out = tmp_path / "package.bmp"
-        made = image if command[0] == "convert" else bmpfx.apply(image)
+        made = image if command[0] == "convert" else bmpfx.apply(image, "sample=nearest")
         bmpfx.write(out, made, depth=depth)
         assert out.read_bytes() == expected.read_bytes(), command
 

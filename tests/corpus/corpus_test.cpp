@@ -144,7 +144,8 @@ TEST_P(CorpusFileTest, FunReadsOrEndsWithTheLoadMessage) {
         EXPECT_TRUE(FileExists(out));
     } else {
         EXPECT_EQ(run.exitCode, 255);
-        EXPECT_EQ(run.out, "Error loading image: " + in);
+        EXPECT_EQ(run.err, "Error loading image: " + in + "\n");
+        EXPECT_EQ(run.out, "");
         EXPECT_FALSE(FileExists(out));
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
