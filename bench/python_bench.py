@@ -55,7 +55,7 @@ def scene(width, height, seed=1):
 
 def cpp_copy_and_blur(build):
     result = subprocess.run(
-        [build / "bench" / "bmpfx_bench", "--benchmark_filter=BM_CopyAndBlur5$",
+        [build / "bench" / "bmpfx_bench", "--benchmark_filter=BM_CopyAndBlur5",
          "--benchmark_repetitions=1", "--benchmark_format=json"],
         capture_output=True, text=True, check=True,
     )

@@ -10,6 +10,9 @@ Resolution = Tuple[int, int]
 def decode(
     data: bytes | bytearray | memoryview, allow_truncated: bool
 ) -> Tuple[np.ndarray, int, Optional[np.ndarray], Resolution, dict]: ...
+def decode_file(
+    path: str, allow_truncated: bool
+) -> Tuple[np.ndarray, int, Optional[np.ndarray], Resolution, dict]: ...
 def encode_file(
     path: str, pixels: np.ndarray, depth: int, palette: Optional[np.ndarray], resolution: Resolution
 ) -> None: ...

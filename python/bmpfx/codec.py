@@ -32,23 +32,17 @@ def read(src: Source, *, allow_truncated: bool = False) -> Image:
     """
     name = None
     if isinstance(src, (str, os.PathLike)):
-        name = os.fspath(src)
-        if isinstance(name, bytes):
-            name = os.fsdecode(name)
+        name = os.fsdecode(os.fspath(src))
+        # Opening it here raises the usual OSError for a path that cannot
+        # be read; the toolkit then reads the file whole.
         with open(name, "rb") as file:
-            data = file.read()
-    elif isinstance(src, (bytes, bytearray, memoryview)):
-        data = src
-    elif hasattr(src, "read"):
-        data = src.read()
-        if not isinstance(data, (bytes, bytearray)):
-            raise TypeError("the file object must be opened in binary mode")
+            head = file.read(54)
+        decoded = _bmpfx.decode_file(name, bool(allow_truncated))
     else:
-        raise TypeError(
-            f"read takes a path, bytes or a binary file object, not {type(src).__name__}"
-        )
-    pixels, depth, palette, resolution, report = _bmpfx.decode(data, bool(allow_truncated))
-    head = bytes(memoryview(data)[:54])
+        data = _bytes_of(src)
+        head = bytes(memoryview(data)[:54])
+        decoded = _bmpfx.decode(data, bool(allow_truncated))
+    pixels, depth, palette, resolution, report = decoded
     return Image(
         pixels,
         depth=depth,
@@ -56,6 +50,17 @@ def read(src: Source, *, allow_truncated: bool = False) -> Image:
         resolution=resolution,
         info=header_info(head, report, name),
     )
+
+
+def _bytes_of(src):
+    if isinstance(src, (bytes, bytearray, memoryview)):
+        return src
+    if hasattr(src, "read"):
+        data = src.read()
+        if not isinstance(data, (bytes, bytearray)):
+            raise TypeError("the file object must be opened in binary mode")
+        return data
+    raise TypeError(f"read takes a path, bytes or a binary file object, not {type(src).__name__}")
 
 
 def write(dst: Destination, image: ImageLike, *, depth: int = 24) -> None:

@@ -69,25 +69,44 @@ struct FileCloser {
 
 }  // namespace
 
-std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated) {
-    Decoded decoded;
-    Bitmap bitmap;
-    decoded.report = ReadBmp(bytes, bitmap);
-    const BmpReadReport& report = decoded.report;
+namespace {
+
+// The decoded image, once the reader has made its report.
+std::variant<Decoded, Failure> Finish(BmpReadReport&& report, Bitmap&& bitmap,
+                                      bool allowTruncated) {
     if (report.result != ReadResult::kOk) return Refusal(report);
     if (report.Damaged() && !allowTruncated) {
         return Failure::Damaged(
             DescribeDamage(report) + "; allow_truncated=True reads what arrived",
             PartName(report.endsIn), report.rowsArrived, report.height);
     }
+    Decoded decoded;
+    decoded.report = std::move(report);
     decoded.width = bitmap.Width();
     decoded.height = bitmap.Height();
     decoded.depth = bitmap.BitDepth();
     decoded.palette = std::move(bitmap.palette);
     decoded.resolution = {bitmap.xPelsPerMeter, bitmap.yPelsPerMeter};
     decoded.pixels = std::move(bitmap.pixels);
-    SwapRedAndBlue(decoded.pixels);
+    SwapRedAndBlue(decoded.pixels, decoded.height);
     return decoded;
+}
+
+}  // namespace
+
+std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated) {
+    Bitmap bitmap;
+    BmpReadReport report = ReadBmp(bytes, bitmap);
+    return Finish(std::move(report), std::move(bitmap), allowTruncated);
+}
+
+std::variant<Decoded, Failure> DecodeFile(const char* path, bool allowTruncated) {
+    Bitmap bitmap;
+    BmpReadReport report = ReadBmpFile(path, bitmap);
+    if (report.result == ReadResult::kCannotOpen) {
+        return Failure(Failure::Kind::kError, std::string("cannot read ") + path);
+    }
+    return Finish(std::move(report), std::move(bitmap), allowTruncated);
 }
 
 std::optional<Failure> EncodeToFile(const EncodeRequest& request, const char* path) {

@@ -37,6 +37,9 @@ struct Decoded {
 
 // A damaged file (one that ends early) is refused unless `allowTruncated`.
 std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated);
+// The same from a file, read whole by the toolkit (large files in pieces side
+// by side).
+std::variant<Decoded, Failure> DecodeFile(const char* path, bool allowTruncated);
 
 struct EncodeRequest {
     PixelView pixels;

@@ -90,7 +90,7 @@ std::variant<std::vector<BgraPixel>, Failure> Paste(const PasteRequest& request)
         CopyPixelRange(source, box[0], box[1], box[2], box[3], destination, request.x, request.y);
     }
     std::vector<BgraPixel> pixels = std::move(destination.pixels);
-    SwapRedAndBlue(pixels);
+    SwapRedAndBlue(pixels, request.destination.height);
     return pixels;
 }
 

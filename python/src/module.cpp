@@ -70,6 +70,15 @@ py::dict ReportFields(const BmpReadReport& report) {
     return fields;
 }
 
+py::tuple ToTuple(Decoded&& decoded) {
+    const int width = decoded.width;
+    const int height = decoded.height;
+    return py::make_tuple(OwnedArray(std::move(decoded.pixels), width, height), decoded.depth,
+                          PaletteArray(decoded.palette),
+                          py::make_tuple(decoded.resolution.x, decoded.resolution.y),
+                          ReportFields(decoded.report));
+}
+
 py::tuple ReadImage(const py::buffer& data, bool allowTruncated) {
     const py::buffer_info info = data.request();
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(info.ptr),
@@ -79,13 +88,16 @@ py::tuple ReadImage(const py::buffer& data, bool allowTruncated) {
         const py::gil_scoped_release unlocked;
         result = Decode(bytes, allowTruncated);
     }
-    Decoded decoded = Take(std::move(result));
-    const int width = decoded.width;
-    const int height = decoded.height;
-    return py::make_tuple(OwnedArray(std::move(decoded.pixels), width, height), decoded.depth,
-                          PaletteArray(decoded.palette),
-                          py::make_tuple(decoded.resolution.x, decoded.resolution.y),
-                          ReportFields(decoded.report));
+    return ToTuple(Take(std::move(result)));
+}
+
+py::tuple ReadImageFile(const std::string& path, bool allowTruncated) {
+    std::variant<Decoded, Failure> result = Failure(Failure::Kind::kError, "");
+    {
+        const py::gil_scoped_release unlocked;
+        result = DecodeFile(path.c_str(), allowTruncated);
+    }
+    return ToTuple(Take(std::move(result)));
 }
 
 EncodeRequest MakeEncodeRequest(const py::array& pixels, int depth, const py::object& palette,
@@ -200,6 +212,7 @@ PYBIND11_MODULE(_bmpfx, module) {
     module.doc() = "The native half of bmpfx; use the package bmpfx.";
     module.attr("__version__") = BMPFX_VERSION_STRING;
     module.def("decode", &ReadImage, "data"_a, "allow_truncated"_a);
+    module.def("decode_file", &ReadImageFile, "path"_a, "allow_truncated"_a);
     module.def("encode_file", &EncodeFile, "path"_a, "pixels"_a, "depth"_a, "palette"_a,
                "resolution"_a);
     module.def("encode_bytes", &EncodeBytes, "pixels"_a, "depth"_a, "palette"_a, "resolution"_a);

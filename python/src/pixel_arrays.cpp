@@ -5,6 +5,8 @@
 
 #include <bmpfx/bmp/read_result.h>
 
+#include "row_bands.h"
+
 namespace bmpfx::python {
 namespace {
 
@@ -58,36 +60,47 @@ PixelView ViewPixels(const py::array& array) {
 
 void CopyPixels(const PixelView& view, Rgba* out) {
     const auto width = static_cast<std::size_t>(view.width);
-    for (int y = 0; y < view.height; ++y) {
-        Rgba* row = out + static_cast<std::size_t>(y) * width;
-        if (Packed(view)) {
-            std::memcpy(row, view.Pixel(0, y), width * sizeof(Rgba));
-            continue;
+    ForEachRowBand(view.height, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            Rgba* row = out + static_cast<std::size_t>(y) * width;
+            if (Packed(view)) {
+                std::memcpy(row, view.Pixel(0, y), width * sizeof(Rgba));
+                continue;
+            }
+            ForEachPixelOfRow(
+                view, y,
+                [row](int x, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+                    row[x] = Rgba{r, g, b, a};
+                });
         }
-        ForEachPixelOfRow(
-            view, y, [row](int x, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-                row[x] = Rgba{r, g, b, a};
-            });
-    }
+    });
 }
 
 void CopyPixels(const PixelView& view, BgraPixel* out) {
     const auto width = static_cast<std::size_t>(view.width);
-    for (int y = 0; y < view.height; ++y) {
-        BgraPixel* row = out + static_cast<std::size_t>(y) * width;
-        ForEachPixelOfRow(
-            view, y, [row](int x, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-                row[x] = BgraPixel{b, g, r, a};
-            });
-    }
+    ForEachRowBand(view.height, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            BgraPixel* row = out + static_cast<std::size_t>(y) * width;
+            ForEachPixelOfRow(
+                view, y,
+                [row](int x, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+                    row[x] = BgraPixel{b, g, r, a};
+                });
+        }
+    });
 }
 
-void SwapRedAndBlue(std::vector<BgraPixel>& pixels) {
-    for (BgraPixel& p : pixels) {
-        const std::uint8_t blue = p.blue;
-        p.blue = p.red;
-        p.red = blue;
-    }
+void SwapRedAndBlue(std::vector<BgraPixel>& pixels, int height) {
+    BgraPixel* const data = pixels.data();
+    const std::size_t width = height > 0 ? pixels.size() / static_cast<std::size_t>(height) : 0;
+    ForEachRowBand(height, [data, width](int begin, int end) {
+        BgraPixel* const last = data + static_cast<std::size_t>(end) * width;
+        for (BgraPixel* p = data + static_cast<std::size_t>(begin) * width; p != last; ++p) {
+            const std::uint8_t blue = p->blue;
+            p->blue = p->red;
+            p->red = blue;
+        }
+    });
 }
 
 py::object PaletteArray(const std::vector<BgraPixel>& palette) {

@@ -43,9 +43,9 @@ PixelView ViewPixels(const py::array& array);
 void CopyPixels(const PixelView& view, Rgba* out);
 void CopyPixels(const PixelView& view, BgraPixel* out);
 
-// Reorders blue-first pixels into red-first ones where they lie: the bytes
-// of a BgraPixel vector then read r, g, b, a.
-void SwapRedAndBlue(std::vector<BgraPixel>& pixels);
+// Reorders the blue-first pixels of `height` rows into red-first ones where
+// they lie: the bytes of the vector then read r, g, b, a.
+void SwapRedAndBlue(std::vector<BgraPixel>& pixels, int height);
 
 // An image's pixels handed to NumPy without a copy: the array owns them.
 // Each element is four bytes r, g, b, a.
