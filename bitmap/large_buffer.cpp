@@ -1,11 +1,10 @@
 #include "bitmap/large_buffer.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "parallel/for_each_range.h"
+#include "support/page_advice.h"
 
 namespace bmpfx {
 namespace {
@@ -33,8 +32,8 @@ std::size_t LargeCapacityBytes(std::size_t bytes) {
 }
 
 void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity) {
-#ifdef MADV_HUGEPAGE
-    if (data == nullptr || used < kMinBytes || capacity < used) return;
+    const PageRequests requests = AvailablePageRequests();
+    if (!requests.hugePages || data == nullptr || used < kMinBytes || capacity < used) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     std::uintptr_t hugeFirst = (begin + kHugePage - 1) & ~(kHugePage - 1);
     std::uintptr_t hugeEnd = (begin + capacity) & ~(kHugePage - 1);
@@ -45,10 +44,9 @@ void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity) {
         hugeEnd = hugeFirst + capacity + kBookkeeping;
     }
     // Only advice: memory that cannot have huge pages works as before.
-    if (hugeFirst < hugeEnd) {
-        ::madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
-    }
-#ifdef MADV_POPULATE_WRITE
+    if (hugeFirst < hugeEnd)
+        AdviseHugePages(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst);
+    if (!requests.populateWrite) return;
     // Fault the used pages in now, a share on each thread: one request costs
     // far less than a fault per page, and the system clears each fresh page.
     // Where the request is unknown the pages fault in on first touch instead.
@@ -58,14 +56,8 @@ void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity) {
     ForEachRange(pieces, kPiecePixels, [first, end](std::int64_t from, std::int64_t to) {
         const std::uintptr_t at = first + static_cast<std::uintptr_t>(from) * kPiece;
         const std::uintptr_t stop = std::min(end, first + static_cast<std::uintptr_t>(to) * kPiece);
-        ::madvise(reinterpret_cast<void*>(at), stop - at, MADV_POPULATE_WRITE);
+        PopulateForWrite(reinterpret_cast<void*>(at), stop - at);
     });
-#endif
-#else
-    (void)data;
-    (void)used;
-    (void)capacity;
-#endif
 }
 
 }  // namespace bmpfx

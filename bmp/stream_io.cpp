@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "support/files.h"
+
 namespace bmpfx {
 
 FileHandle OpenForReading(const char* path) {
-    return FileHandle(path != nullptr ? std::fopen(path, "rb") : nullptr);
+    return FileHandle(path != nullptr ? OpenStream(path, "rb") : nullptr);
 }
 
 bool ReadExactly(void* buffer, std::size_t itemSize, std::size_t itemCount, std::FILE* stream) {

@@ -1,8 +1,5 @@
 #include "bmp/whole_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,6 +7,7 @@
 #include <stdexcept>
 
 #include "parallel/for_each_range.h"
+#include "support/files.h"
 
 namespace bmpfx {
 namespace {
@@ -19,7 +17,7 @@ namespace {
 // arrived; the descriptor is then just past them. False for anything else,
 // the descriptor back at `start`, so the plain loop reads the file and meets
 // any error.
-bool ReadInPieces(int fd, off_t start, std::uint8_t* to, std::size_t size) {
+bool ReadInPieces(int fd, std::uint64_t start, std::uint8_t* to, std::size_t size) {
     constexpr std::size_t kPiece = std::size_t{4} << 20;
     if (size < 2 * kPiece) return false;
     const auto pieces = static_cast<std::int64_t>((size + kPiece - 1) / kPiece);
@@ -29,8 +27,7 @@ bool ReadInPieces(int fd, off_t start, std::uint8_t* to, std::size_t size) {
             std::size_t at = static_cast<std::size_t>(piece) * kPiece;
             const std::size_t end = std::min(size, at + kPiece);
             while (at < end) {
-                const ssize_t got = ::pread(fd, to + at, end - at, start + static_cast<off_t>(at));
-                if (got < 0 && errno == EINTR) continue;
+                const std::int64_t got = ReadAt(fd, to + at, end - at, start + at);
                 if (got <= 0) {
                     whole.store(false);
                     break;
@@ -39,9 +36,8 @@ bool ReadInPieces(int fd, off_t start, std::uint8_t* to, std::size_t size) {
             }
         }
     });
-    const off_t past = start + static_cast<off_t>(size);
-    if (whole.load() && ::lseek(fd, past, SEEK_SET) == past) return true;
-    ::lseek(fd, start, SEEK_SET);
+    if (whole.load() && SeekTo(fd, start + size)) return true;
+    SeekTo(fd, start);
     return false;
 }
 
@@ -50,11 +46,11 @@ bool ReadInPieces(int fd, off_t start, std::uint8_t* to, std::size_t size) {
 WholeRead ReadWhole(int fd, std::uint64_t limit) {
     WholeRead read;
     // What is left of a regular file, from where the descriptor stands.
-    struct stat st {};
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && start >= 0;
-    const std::uint64_t left =
-        sized && st.st_size > start ? static_cast<std::uint64_t>(st.st_size - start) : 0;
+    FileKind kind;
+    const std::int64_t offset = CurrentOffset(fd);
+    const bool sized = DescribeFile(fd, kind) && kind.regular && offset >= 0;
+    const auto start = static_cast<std::uint64_t>(sized ? offset : 0);
+    const std::uint64_t left = sized && kind.size > start ? kind.size - start : 0;
     if (left > limit) {
         read.error = WholeReadError::kTooLarge;
         return read;
@@ -68,8 +64,7 @@ WholeRead ReadWhole(int fd, std::uint64_t limit) {
         if (sized && ReadInPieces(fd, start, bytes.data(), expected)) used = expected;
         for (;;) {
             if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + (1 << 16));
-            const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-            if (got < 0 && errno == EINTR) continue;
+            const std::int64_t got = ReadSome(fd, bytes.data() + used, bytes.size() - used);
             if (got < 0) {
                 read.error = WholeReadError::kSystem;
                 read.systemError = errno;

@@ -2,9 +2,6 @@
 // and the decoder for each way of storing pixels.
 #include <bmpfx/bmp/wide_reader.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -27,6 +24,7 @@
 #include "bmp/strict_checks.h"
 #include "bmp/whole_file.h"
 #include "parallel/for_each_range.h"
+#include "support/files.h"
 
 namespace bmpfx {
 namespace {
@@ -514,11 +512,11 @@ BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap) {
 
 BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
     BmpReadReport failed;
-    const int fd = path != nullptr ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
+    const int fd = path != nullptr ? OpenReadOnly(path) : -1;
     WholeRead read;
     if (fd >= 0) {
         read = ReadWhole(fd, UINT64_MAX);
-        ::close(fd);
+        CloseDescriptor(fd);
     }
     // A folder opens like a file and fails at the first read.
     if (fd < 0 || read.error != WholeReadError::kNone) {

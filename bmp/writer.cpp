@@ -21,6 +21,7 @@
 #include "bmp/stream_io.h"
 #include "bmp/true_colour_writer.h"
 #include "parallel/in_order.h"
+#include "support/files.h"
 
 namespace bmpfx {
 namespace {
@@ -156,7 +157,7 @@ bool WriteRowBands(std::FILE* stream, const ImageShape& shape, std::size_t rowBy
 // Opens the file, has `write` fill it, and closes it; false when any step fails.
 template <typename Write>
 bool WriteFile(const char* path, Write&& write) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(OpenStream(path, "wb"), &std::fclose);
     if (!stream) return false;
     const bool written = write(stream.get());
     // Buffered bytes reach the file only at the close, so its result counts too.

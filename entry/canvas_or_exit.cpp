@@ -12,24 +12,24 @@
 namespace bmpfx {
 namespace {
 
-[[noreturn]] void ExitUnreadable(const char* path) {
-    std::printf("Error loading image: %s", path != nullptr ? path : "(null)");
+[[noreturn]] void ExitUnreadable(const char* shown) {
+    std::printf("Error loading image: %s", shown != nullptr ? shown : "(null)");
     std::exit(-1);
 }
 
 }  // namespace
 
-Canvas LoadOrExit(const char* path) {
+Canvas LoadOrExit(const char* path, const char* shown) {
     Bitmap loaded;
-    if (!loaded.ReadFromFile(path)) ExitUnreadable(path);
+    if (!loaded.ReadFromFile(path)) ExitUnreadable(shown);
     return CanvasOrExit(Canvas::FromBitmap(std::move(loaded)));
 }
 
-Canvas LoadWithNoiseOrExit(const char* path, double amount) {
+Canvas LoadWithNoiseOrExit(const char* path, const char* shown, double amount) {
     const FileHandle stream = OpenForReading(path);
     const std::optional<ImageSize> size = PeekStrictSize(stream.get());
     if (!size) {
-        Canvas canvas = LoadOrExit(path);
+        Canvas canvas = LoadOrExit(path, shown);
         canvas.AddNoise(amount);
         return canvas;
     }
@@ -45,7 +45,7 @@ Canvas LoadWithNoiseOrExit(const char* path, double amount) {
         },
         file);
     // The process ends here, on the calling thread, once the drawing has stopped.
-    if (!made && made.error() == CanvasError::kUnreadable) ExitUnreadable(path);
+    if (!made && made.error() == CanvasError::kUnreadable) ExitUnreadable(shown);
     return CanvasOrExit(std::move(made));
 }
 

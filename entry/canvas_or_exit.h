@@ -8,15 +8,15 @@
 
 namespace bmpfx {
 
-// Loads a BMP file with the strict reader. An unreadable file prints
-// "Error loading image: <path>" ("(null)" for a null path); pixels that
-// cannot be allocated print "Error allocating image.".
-Canvas LoadOrExit(const char* path);
+// Loads the BMP file at `path` with the strict reader. An unreadable file
+// prints "Error loading image: <shown>" ("(null)" for a null path); pixels
+// that cannot be allocated print "Error allocating image.".
+Canvas LoadOrExit(const char* path, const char* shown);
 
-// LoadOrExit(path) and then AddNoise(amount), with the same failures and the
-// same result. Where the file's headers give its size first, the noise is
-// drawn while the file loads.
-Canvas LoadWithNoiseOrExit(const char* path, double amount);
+// LoadOrExit(path, shown) and then AddNoise(amount), with the same failures
+// and the same result. Where the file's headers give its size first, the
+// noise is drawn while the file loads.
+Canvas LoadWithNoiseOrExit(const char* path, const char* shown, double amount);
 
 // The canvas of a result; without one, prints "Error allocating image.".
 Canvas CanvasOrExit(CanvasResult&& result);

@@ -1,4 +1,4 @@
-// The two exported functions of libbmpfx.so.
+// The two exported functions of the shared library (libbmpfx.so, bmpfx.dll).
 #include <bmpfx/bmpfx.h>
 
 #include <optional>
@@ -9,21 +9,31 @@
 #include "entry/canvas_or_exit.h"
 #include "entry/narrow_path.h"
 
+// On Windows entry/bmpfx.def names the exports and fixes their ordinals.
+#ifdef _WIN32
+#define BMPFX_EXPORT
+#else
 #define BMPFX_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
-const char* CString(const std::optional<std::string>& path) {
-    return path ? path->c_str() : nullptr;
+const char* Opened(const std::optional<bmpfx::ExportPath>& path) {
+    return path ? path->opened.c_str() : nullptr;
+}
+
+const char* Shown(const std::optional<bmpfx::ExportPath>& path) {
+    return path ? path->shown.c_str() : nullptr;
 }
 
 }  // namespace
 
-extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output, int mode) {
+extern "C" BMPFX_EXPORT int BMPFun(const bmpfx_char16* input, const bmpfx_char16* output,
+                                   int mode) {
     std::optional<bmpfx::Canvas> result;
     {
-        const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
-        const bmpfx::Canvas source = bmpfx::LoadOrExit(CString(inputPath));
+        const std::optional<bmpfx::ExportPath> inputPath = bmpfx::NarrowPath(input);
+        const bmpfx::Canvas source = bmpfx::LoadOrExit(Opened(inputPath), Shown(inputPath));
         bmpfx::CanvasResult distorted = source.Distort(mode);
         // An unknown mode writes nothing; any other failure is a canvas that
         // could not be built.
@@ -32,16 +42,16 @@ extern "C" BMPFX_EXPORT int BMPFun(const char16_t* input, const char16_t* output
         }
     }  // the source is released before the output path is converted
     if (result) {
-        const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
-        result->SaveAndRelease(CString(outputPath), 24);
+        const std::optional<bmpfx::ExportPath> outputPath = bmpfx::NarrowPath(output);
+        result->SaveAndRelease(Opened(outputPath), 24);
     }
     return BMPFX_RESULT;
 }
 
-extern "C" BMPFX_EXPORT int BMPNoise(const char16_t* input, const char16_t* output) {
-    const std::optional<std::string> inputPath = bmpfx::NarrowPath(input);
-    bmpfx::Canvas canvas = bmpfx::LoadWithNoiseOrExit(CString(inputPath), 1.0);
-    const std::optional<std::string> outputPath = bmpfx::NarrowPath(output);
-    canvas.SaveAndRelease(CString(outputPath), 24);
+extern "C" BMPFX_EXPORT int BMPNoise(const bmpfx_char16* input, const bmpfx_char16* output) {
+    const std::optional<bmpfx::ExportPath> inputPath = bmpfx::NarrowPath(input);
+    bmpfx::Canvas canvas = bmpfx::LoadWithNoiseOrExit(Opened(inputPath), Shown(inputPath), 1.0);
+    const std::optional<bmpfx::ExportPath> outputPath = bmpfx::NarrowPath(output);
+    canvas.SaveAndRelease(Opened(outputPath), 24);
     return BMPFX_RESULT;
 }

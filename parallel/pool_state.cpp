@@ -1,8 +1,5 @@
 #include "parallel/pool_state.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +9,8 @@
 #include <thread>
 
 #include <bmpfx/parallel/threads.h>
+
+#include "support/process.h"
 
 namespace bmpfx {
 
@@ -48,13 +47,13 @@ class PoolState {
     PoolState() {
         // A child of fork inherits the lock as it was; holding it across the
         // fork means the child always gets it unlocked.
-        pthread_atfork([] { Instance().lock_.lock(); }, [] { Instance().lock_.unlock(); },
-                       [] { Instance().lock_.unlock(); });
+        OnFork([] { Instance().lock_.lock(); }, [] { Instance().lock_.unlock(); },
+               [] { Instance().lock_.unlock(); });
     }
     ~PoolState() {
         const std::lock_guard<std::mutex> guard(lock_);
         closed_ = true;
-        if (pool_ && owner_ != getpid()) Abandon();
+        if (pool_ && owner_ != CurrentProcessId()) Abandon();
         pool_.reset();
     }
     PoolState(const PoolState&) = delete;
@@ -79,7 +78,7 @@ class PoolState {
     std::shared_ptr<ThreadPool> Acquire(int threads) {
         const std::lock_guard<std::mutex> guard(lock_);
         if (closed_) return nullptr;
-        if (pool_ && owner_ != getpid()) Abandon();
+        if (pool_ && owner_ != CurrentProcessId()) Abandon();
         if (!pool_ || poolThreads_ != threads) {
             pool_.reset();  // joins the old workers once no job uses them
             try {
@@ -88,7 +87,7 @@ class PoolState {
                 return nullptr;
             }
             poolThreads_ = threads;
-            owner_ = getpid();
+            owner_ = CurrentProcessId();
         }
         return pool_;
     }
@@ -110,7 +109,7 @@ class PoolState {
     int defaultCount_ = 0;
     std::shared_ptr<ThreadPool> pool_;
     int poolThreads_ = 0;
-    pid_t owner_ = 0;
+    long owner_ = 0;
     bool closed_ = false;
     AbandonedPool* abandoned_ = nullptr;
 };

@@ -1,30 +1,33 @@
 #include "parallel/thread_pool.h"
 
-#include <pthread.h>
-
-#include <csignal>
-
 #include <new>
 #include <system_error>
+
+#include "support/process.h"
 
 namespace bmpfx {
 
 ThreadPool::ThreadPool(int threads) {
     // Workers take no signals: a signal sent to the process goes to one of the
     // caller's threads, whose handling (or deferral) of it then holds.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    try {
-        workers_.reserve(static_cast<std::size_t>(threads > 1 ? threads - 1 : 0));
-        for (int i = 1; i < threads; ++i)
-            workers_.emplace_back([this] { WorkerLoop(); });
-    } catch (const std::system_error&) {
-        // Fewer threads: the ones that started serve.
-    } catch (const std::bad_alloc&) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    struct Start {
+        ThreadPool* pool;
+        int threads;
+    } start{this, threads};
+    WithSignalsBlocked(
+        [](void* context) {
+            const Start& s = *static_cast<Start*>(context);
+            try {
+                s.pool->workers_.reserve(
+                    static_cast<std::size_t>(s.threads > 1 ? s.threads - 1 : 0));
+                for (int i = 1; i < s.threads; ++i)
+                    s.pool->workers_.emplace_back([pool = s.pool] { pool->WorkerLoop(); });
+            } catch (const std::system_error&) {
+                // Fewer threads: the ones that started serve.
+            } catch (const std::bad_alloc&) {
+            }
+        },
+        &start);
 }
 
 ThreadPool::~ThreadPool() {
@@ -46,11 +49,12 @@ bool ThreadPool::TryRun(std::int64_t count, std::int64_t piece, RangeTask task, 
         context_ = context;
         count_ = count;
         piece_ = piece;
-        next_.store(0, std::memory_order_relaxed);
+        next_.store(piece, std::memory_order_relaxed);  // the first piece is the caller's
         running_ = static_cast<int>(workers_.size());
         ++generation_;
     }
     wake_.notify_all();
+    if (count > 0) task(context, 0, count < piece ? count : piece);
     RunPieces();
     {
         std::unique_lock<std::mutex> lock(mutex_);

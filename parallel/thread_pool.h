@@ -28,7 +28,10 @@ class ThreadPool {
     int Size() const { return static_cast<int>(workers_.size()) + 1; }
 
     // Runs task over [0, count) in pieces of `piece` items, on the workers and
-    // the calling thread, and returns when every piece has run. False, and
+    // the calling thread, and returns when every piece has run. The first
+    // piece always runs on the calling thread: a job can keep there what must
+    // stay on it, such as draws from a C library whose rand() keeps its
+    // state per thread. False, and
     // nothing run, when another job holds the pool: the caller then runs the
     // job itself, which also keeps a nested split from waiting on itself.
     bool TryRun(std::int64_t count, std::int64_t piece, RangeTask task, void* context);

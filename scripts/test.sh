@@ -4,10 +4,21 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer, and under ThreadSanitizer;
 # then the examples against an installed copy; then the Python package,
 # installed into a virtual environment, and its tests; then each fuzz target for a short bounded time on the committed corpus.
+#
+# With --cross, also the cross builds and their suites: 64-bit Windows built
+# with MinGW-w64, its tests run under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BMPFX_WITH_FUZZ=1 BMPFX_WITH_VALGRIND=1 bash scripts/setup.sh
+cross=0
+for arg in "$@"; do
+  case "$arg" in
+    --cross) cross=1 ;;
+    *) echo "usage: scripts/test.sh [--cross]" >&2; exit 2 ;;
+  esac
+done
+
+BMPFX_WITH_FUZZ=1 BMPFX_WITH_VALGRIND=1 BMPFX_WITH_CROSS=$cross bash scripts/setup.sh
 jobs=$(nproc)
 for preset in release asan tsan; do
   echo "== $preset build"
@@ -30,3 +41,13 @@ BMPFX_PROGRAM=build/release/bmpfx "$venv/bin/python" -m pytest -q -p no:cachepro
 
 echo "== fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
 bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
+
+if [ "$cross" = 1 ]; then
+  for preset in windows; do
+    echo "== $preset cross build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j"$jobs" >/dev/null
+    echo "== $preset tests"
+    ctest --preset "$preset" -j"$jobs"
+  done
+fi

@@ -148,8 +148,8 @@ struct Pipeline {
             ApplyStrip(k);
         }
     }
-    // Part 0 draws; the next part prepares, if there is anything to prepare;
-    // every part but the first applies.
+    // Part 0, which the pool runs on the calling thread, draws; the next part prepares, if there is
+    // anything to prepare; every part but the first applies.
     void RunPart(std::int64_t part) {
         if (part == 0) {
             Draw();

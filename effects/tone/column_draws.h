@@ -51,8 +51,10 @@ bool RunColumnStripsAhead(int width, int height, std::size_t aheadBytes, Prepare
 // Calls apply(strip) for strips that together cover the canvas's columns once;
 // each strip's draws, four rand() calls a pixel as RandomColor makes them, are
 // complete before it is applied, and no draw is made beyond the canvas. The
-// draws are made strip after strip from the left, one thread at a time, while
-// other threads apply the strips already drawn: apply may run for several
+// draws are made strip after strip from the left, all on the calling thread
+// (where the C library keeps rand()'s state per thread, the caller's
+// generator is the one that advances), while other threads apply the strips
+// already drawn: apply may run for several
 // strips at once, on any thread. Working memory holds the draws of a few
 // strips at most. Never fails: without memory for a strip of whole columns,
 // each column is drawn and applied in segments held on the stack.

@@ -1,22 +1,32 @@
 /* bmpfx: image effects on Windows BMP files.
  *
- * The shared library exports exactly these two functions. Paths are
- * null-terminated UTF-16 strings; they are converted to the multibyte
- * encoding of the current locale (set it with setlocale, for instance to a
- * UTF-8 locale) before the files are opened. Both functions return 999
- * whenever they return. When the input cannot be read they print
- * "Error loading image: <path>" on standard output and end the process with
- * exit(-1), which the shell sees as exit code 255.
+ * The shared library (libbmpfx.so; bmpfx.dll, where BMPNoise is ordinal 1
+ * and BMPFun ordinal 2) exports exactly these two functions. Paths are
+ * null-terminated UTF-16 strings. On Windows the files are opened by these
+ * UTF-16 names; elsewhere the names are converted to the multibyte encoding
+ * of the current locale (set it with setlocale, for instance to a UTF-8
+ * locale) before the files are opened. Both functions return 999 whenever
+ * they return. When the input cannot be read they print
+ * "Error loading image: <path>" on standard output (on Windows with the path
+ * in the ANSI code page) and end the process with exit(-1), which a POSIX
+ * shell sees as exit code 255.
  */
 #ifndef BMPFX_H
 #define BMPFX_H
 
-#ifdef __cplusplus
-extern "C" {
+/* A UTF-16 code unit: wchar_t on Windows, char16_t elsewhere. */
+#if defined(_WIN32)
+#include <wchar.h>
+typedef wchar_t bmpfx_char16;
+#elif defined(__cplusplus)
 typedef char16_t bmpfx_char16;
 #else
 #include <uchar.h>
 typedef char16_t bmpfx_char16;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
 #endif
 
 #define BMPFX_RESULT 999

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -65,6 +68,20 @@ TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
     EXPECT_GE(pieces.load(), 4);
 }
 
+TEST_F(ThreadPoolTest, TheFirstPieceRunsOnTheCaller) {
+    // Where rand() keeps its state per thread, a job's draws stay in its first
+    // piece so that the caller's generator advances.
+    SetThreadCount(4);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (int run = 0; run < 50; ++run) {
+        std::thread::id first;
+        ForEachRange(64, 1'000'000, [&](std::int64_t begin, std::int64_t) {
+            if (begin == 0) first = std::this_thread::get_id();
+        });
+        ASSERT_EQ(first, caller) << "run " << run;
+    }
+}
+
 TEST_F(ThreadPoolTest, NestedAndConcurrentJobsComplete) {
     SetThreadCount(3);
     // A job started from inside a job, and jobs from several threads at once,
@@ -85,6 +102,8 @@ TEST_F(ThreadPoolTest, NestedAndConcurrentJobsComplete) {
     EXPECT_EQ(total.load(), 4 * 64 * 8);
 }
 
+// Signals and fork are POSIX's.
+#ifndef _WIN32
 TEST_F(ThreadPoolTest, WorkersTakeNoSignals) {
     // A signal sent to the process must reach the caller's threads, which may
     // be holding it back while they put a file in place.
@@ -104,6 +123,8 @@ TEST_F(ThreadPoolTest, WorkersTakeNoSignals) {
     EXPECT_GT(workerPieces.load(), 0);
     EXPECT_EQ(unblocked.load(), 0);
 }
+
+#endif
 
 TEST_F(ThreadPoolTest, SetterOverridesAndZeroRestoresTheDefault) {
     const int initial = ThreadCount();
@@ -127,6 +148,7 @@ TEST_F(ThreadPoolTest, EnvironmentValuesAreWholeCountsInRange) {
         EXPECT_EQ(ParseThreadCount(text), expected) << (text ? text : "(null)");
 }
 
+#ifndef _WIN32
 TEST_F(ThreadPoolTest, ChildOfForkMakesItsOwnPool) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread sanitizer cannot start threads after a multi-threaded fork";
@@ -146,6 +168,8 @@ TEST_F(ThreadPoolTest, ChildOfForkMakesItsOwnPool) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+#endif
 
 }  // namespace
 }  // namespace bmpfx

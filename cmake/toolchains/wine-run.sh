@@ -1,0 +1,30 @@
+#!/bin/sh
+# wine-run.sh WINE PREFIX PROGRAM [ARGUMENTS...]: runs a Windows program under
+# wine in PREFIX, with wine's own messages off. The program's standard output
+# and error, and its exit code, are the run's.
+#
+# The prefix is made on first use. The wine server and wine's service
+# programs outlive the program by some seconds, holding the streams they were
+# started with: the program writes to files, copied out once it has ended, so
+# no reader of its output (ctest, a pipe) waits for them.
+set -eu
+wine=$1 prefix=$2
+shift 2
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/.bmpfx-ready" ]; then
+  mkdir -p "$prefix"
+  (
+    flock 9
+    if [ ! -f "$prefix/.bmpfx-ready" ]; then
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
+      touch "$prefix/.bmpfx-ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+code=0
+"$wine" "$@" >"$out" 2>"$err" || code=$?
+cat "$out"
+cat "$err" >&2
+exit "$code"

@@ -1,0 +1,39 @@
+// Files as the operating system opens and reads them. Names are UTF-8 on
+// every system (Windows opens them by their UTF-16 form); descriptors are not
+// inherited by child programs; a read interrupted by a signal is retried.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace bmpfx {
+
+// std::fopen with a mode of "rb" or "wb"; nullptr, with errno, on failure.
+std::FILE* OpenStream(const char* path, const char* mode);
+
+// A descriptor open for reading in binary mode, or -1 with errno.
+int OpenReadOnly(const char* path);
+void CloseDescriptor(int fd);
+
+// Reads at most `bytes` from where the descriptor stands: the count read, 0 at
+// the end, -1 with errno.
+std::int64_t ReadSome(int fd, void* to, std::size_t bytes);
+// Reads at most `bytes` from `offset` on; where the descriptor stands
+// afterwards is unspecified.
+std::int64_t ReadAt(int fd, void* to, std::size_t bytes, std::uint64_t offset);
+
+// Where the descriptor stands, or -1 when it cannot seek.
+std::int64_t CurrentOffset(int fd);
+// Moves the descriptor to `offset`; false when it cannot.
+bool SeekTo(int fd, std::uint64_t offset);
+
+struct FileKind {
+    bool regular = false;
+    bool folder = false;
+    std::uint64_t size = 0;  // of a regular file
+};
+// What the descriptor is open on; false, with errno, when the system cannot tell.
+bool DescribeFile(int fd, FileKind& kind);
+
+}  // namespace bmpfx
