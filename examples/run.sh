@@ -3,7 +3,8 @@
 # consumer would: the CMake package (find_package), pkg-config, a C11 program,
 # a dlopen host and add_subdirectory without GoogleTest or Google Benchmark.
 # Every program is run on the bundled sample. Usage: examples/run.sh [WORK-DIR]
-# (a fresh temporary folder by default).
+# (a fresh temporary folder by default). CC and CXX name other compilers, for
+# a cross build with CMAKE_TOOLCHAIN_FILE in the environment.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -34,10 +35,10 @@ echo "SONAME libbmpfx.so.0"
 
 echo "== every installed header compiles alone"
 for header in $(cd "$prefix/include" && find bmpfx -name '*.h' | sort); do
-  echo "#include <$header>" | g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror \
+  echo "#include <$header>" | "${CXX:-g++}" -std=c++20 -Wall -Wextra -Wpedantic -Werror \
     -I"$prefix/include" -x c++ -fsyntax-only -
 done
-echo '#include <bmpfx/bmpfx.h>' | gcc -std=c11 -Wall -Wextra -Wpedantic -Werror \
+echo '#include <bmpfx/bmpfx.h>' | "${CC:-gcc}" -std=c11 -Wall -Wextra -Wpedantic -Werror \
   -I"$prefix/include" -x c -fsyntax-only -
 
 echo "== find_package(bmpfx 0) consumer"
@@ -48,18 +49,18 @@ LD_LIBRARY_PATH=$libdir "$work/consumer/consumer" "$sample" "$out"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 echo "== pkg-config consumer"
 # shellcheck disable=SC2046
-g++ -std=c++20 examples/consumer/consumer.cpp -o "$work/consumer-pc" \
+"${CXX:-g++}" -std=c++20 examples/consumer/consumer.cpp -o "$work/consumer-pc" \
   $(pkg-config --cflags --libs bmpfx-toolkit bmpfx)
 LD_LIBRARY_PATH=$libdir "$work/consumer-pc" "$sample" "$out"
 
 echo "== C11 program"
 # shellcheck disable=SC2046
-gcc -std=c11 -Wall -Wextra -Wpedantic -Werror examples/c11_app.c -o "$work/c11-app" \
+"${CC:-gcc}" -std=c11 -Wall -Wextra -Wpedantic -Werror examples/c11_app.c -o "$work/c11-app" \
   $(pkg-config --cflags --libs bmpfx)
 LD_LIBRARY_PATH=$libdir "$work/c11-app" "$sample" "$out"
 
 echo "== dlopen host"
-gcc -std=c11 -Wall -Wextra -Wpedantic -Werror examples/dlopen_host.c -o "$work/dlopen-host" \
+"${CC:-gcc}" -std=c11 -Wall -Wextra -Wpedantic -Werror examples/dlopen_host.c -o "$work/dlopen-host" \
   -I"$prefix/include" -ldl
 "$work/dlopen-host" "$libdir/libbmpfx.so.0" "$sample" "$out"
 

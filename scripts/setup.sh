@@ -9,8 +9,13 @@ packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-
   python3-pytest python3-distributed)
 if [ "${BMPFX_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${BMPFX_WITH_VALGRIND:-0}" = 1 ]; then packages+=(valgrind); fi
-# The cross builds: Windows through MinGW-w64, its tests under wine.
-if [ "${BMPFX_WITH_CROSS:-0}" = 1 ]; then packages+=(g++-mingw-w64-x86-64 wine googletest); fi
+# The cross builds: Windows through MinGW-w64, its tests under wine; Linux
+# aarch64 and armhf through Debian's cross compilers, their tests under
+# qemu-user; GoogleTest's source to build it for each.
+if [ "${BMPFX_WITH_CROSS:-0}" = 1 ]; then
+  packages+=(g++-mingw-w64-x86-64 wine g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user
+    googletest)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,8 +5,10 @@
 # then the examples against an installed copy; then the Python package,
 # installed into a virtual environment, and its tests; then each fuzz target for a short bounded time on the committed corpus.
 #
-# With --cross, also the cross builds and their suites: 64-bit Windows built
-# with MinGW-w64, its tests run under wine.
+# With --cross, also the other platforms: the optimised suite again with
+# glibc's math variants for processors without AVX2 and FMA; then the cross
+# builds and their suites: 64-bit Windows built with MinGW-w64, its tests run
+# under wine; Linux aarch64 and armhf, their tests run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,11 +45,32 @@ echo "== fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
 bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
 
 if [ "$cross" = 1 ]; then
-  for preset in windows; do
+  # glibc picks the variants of its math functions by processor; bmpfx's
+  # results must not depend on which one runs.
+  echo "== release tests, glibc without AVX2 and FMA"
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs"
+  # A CMake preset per platform, with its toolchain file in cmake/toolchains/
+  # and the emulator that runs its tests as ctest runs them natively.
+  for preset in windows aarch64 armhf; do
+    start=$SECONDS
     echo "== $preset cross build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j"$jobs" >/dev/null
     echo "== $preset tests"
     ctest --preset "$preset" -j"$jobs"
+    echo "   ($preset: $((SECONDS - start)) s)"
+  done
+  # The examples run the programs they build directly, which only
+  # binfmt_misc can hand to qemu.
+  for platform in aarch64:aarch64-linux-gnu:qemu-aarch64 armhf:arm-linux-gnueabihf:qemu-arm; do
+    IFS=: read -r preset toolchain emulator <<<"$platform"
+    if [ -e "/proc/sys/fs/binfmt_misc/$emulator" ]; then
+      echo "== $preset examples"
+      QEMU_LD_PREFIX=/usr/$toolchain CC=$toolchain-gcc CXX=$toolchain-g++ \
+        CMAKE_TOOLCHAIN_FILE=$(pwd)/cmake/toolchains/$toolchain.cmake \
+        BMPFX_BUILD_DIR=build/$preset bash examples/run.sh "$(pwd)/build/examples-$preset"
+    else
+      echo "== $preset examples: skipped, binfmt_misc is absent: $emulator cannot start the programs they build"
+    fi
   done
 fi

@@ -31,6 +31,7 @@ class BatchTest : public ::testing::Test {
 };
 
 TEST_F(BatchTest, OutputsEqualApplyInFreshProcessesAndFailuresAreCounted) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const std::vector<std::string> chain{"noise=1", "sample=bilinear", "rescale=P,150",
                                          "noise-dither=3"};
     std::vector<std::string> args{"batch", "-j", "2", "--quiet", "--out-dir", outDir};
@@ -68,6 +69,7 @@ TEST_F(BatchTest, ExactTurnsMirrorsAndNegateEqualApply) {
 }
 
 TEST_F(BatchTest, FilesFromAListAndSkipExistingRewritesNothing) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const std::string list = dir.File("list.txt");
     std::string text;
     for (const std::string& in : inputs)
@@ -107,6 +109,7 @@ TEST_F(BatchTest, ClashesAreUsageErrorsBeforeAnyWork) {
 }
 
 TEST_F(BatchTest, AnImageDependentFailureIsThatFilesFailure) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const ProgramResult run =
         RunBmpfx({"batch", "--out-dir", outDir, "crop=0,0,8,5", "--", inputs[0], inputs[1]});
     EXPECT_EQ(run.exitCode, 1);

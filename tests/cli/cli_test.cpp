@@ -393,7 +393,7 @@ TEST_F(CliTest, NoiseIsTheToolkitsForEveryThreadCount) {
     for (const std::string threads : {"1", "2", "7"}) {
         const std::string out = dir.File("threads" + threads + ".bmp");
         const ProgramResult run = RunProgram(
-            {"/usr/bin/env", "BMPFX_THREADS=" + threads, BMPFX_CLI_PATH, "noise", large, out});
+            {"/usr/bin/env", "BMPFX_THREADS=" + threads, BMPFX_CLI_COMMAND, "noise", large, out});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(want)) << threads << " threads";
     }
@@ -409,7 +409,9 @@ TEST_F(CliTest, EveryWritingCommandTakesSyncAndWritesTheSameFile) {
         {"rescale", input, "OUT", "P", "50"},
         {"paste", input, input, "OUT", "1", "1"},
         {"batch", "--quiet", "--out-dir", "OUT", "blur=2", "--", input}};
+    const bool batchRuns = WhyProgramsCannotStartThemselves().empty();
     for (const std::vector<std::string>& words : commands) {
+        if (words[0] == "batch" && !batchRuns) continue;  // it starts itself for each file
         const auto run = [&](const std::string& out, bool sync) {
             std::vector<std::string> args = words;
             for (std::string& arg : args) {

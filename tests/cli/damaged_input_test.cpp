@@ -82,6 +82,7 @@ TEST_F(DamagedInputTest, RefusedWithoutTheOptionAndReadAsBeforeWithIt) {
 }
 
 TEST_F(DamagedInputTest, BatchPassesTheOptionOn) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const std::string outDir = dir.File("out");
     EXPECT_EQ(RunBmpfx({"batch", "--quiet", "--out-dir", outDir, "edges", "--", cut}).exitCode, 1);
     EXPECT_EQ(

@@ -35,7 +35,7 @@ class FilesTest : public ::testing::Test {
         if (::geteuid() == 0) {
             argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         }
-        argv.push_back(BMPFX_CLI_PATH);
+        argv.push_back(BMPFX_CLI_COMMAND);
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProgram(argv);
     }
@@ -75,7 +75,7 @@ TEST_F(FilesTest, TerminalsAreRefusedByNameAsByDescriptor) {
     for (const std::string out : {"/dev/tty", "$(tty)", "/dev/stdout"}) {
         const ProgramResult run = RunProgram(
             {"/usr/bin/script", "-qec",
-             std::string(BMPFX_CLI_PATH) + " convert " + input + " " + out, "/dev/null"});
+             std::string(BMPFX_CLI_COMMAND) + " convert " + input + " " + out, "/dev/null"});
         EXPECT_EQ(run.exitCode, 1) << out;
         EXPECT_TRUE(Contains(run.out, "is a terminal")) << out << ": " << run.out;
         EXPECT_FALSE(Contains(run.out, "BM")) << "no image bytes on the terminal";

@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 pid_t Start(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(BMPFX_CLI_PATH)};
+    std::vector<char*> argv{const_cast<char*>(BMPFX_CLI_COMMAND)};
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

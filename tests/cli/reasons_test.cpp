@@ -78,7 +78,7 @@ TEST_F(ReasonsTest, ABadThreadSettingIsWarnedAboutOnce) {
     const std::string out = dir.File("out.bmp");
     for (const std::string value : {"abc", "0", "999", "-3", "2x"}) {
         const ProgramResult run = RunProgram({"/usr/bin/env", "BMPFX_THREADS=" + value,
-                                              BMPFX_CLI_PATH, "apply", input, out, "blur=2"});
+                                              BMPFX_CLI_COMMAND, "apply", input, out, "blur=2"});
         EXPECT_EQ(run.exitCode, 0) << value;
         EXPECT_EQ(run.err, "bmpfx: warning: BMPFX_THREADS=" + value +
                                " is not a whole number from 1 to 256; using " +
@@ -89,7 +89,7 @@ TEST_F(ReasonsTest, ABadThreadSettingIsWarnedAboutOnce) {
     }
     for (const std::string value : {"1", "256", ""}) {
         const ProgramResult run = RunProgram({"/usr/bin/env", "BMPFX_THREADS=" + value,
-                                              BMPFX_CLI_PATH, "apply", input, out, "blur=2"});
+                                              BMPFX_CLI_COMMAND, "apply", input, out, "blur=2"});
         EXPECT_EQ(run.exitCode, 0) << value;
         EXPECT_EQ(run.err, "") << value;
     }

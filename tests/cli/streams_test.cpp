@@ -94,7 +94,7 @@ TEST_F(StreamsTest, ATerminalIsNoPlaceForAnImage) {
     if (!FileExists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give a terminal";
     const ProgramResult run =
         RunProgram({"/usr/bin/script", "-qec",
-                    std::string(BMPFX_CLI_PATH) + " convert " + input + " -", "/dev/null"});
+                    std::string(BMPFX_CLI_COMMAND) + " convert " + input + " -", "/dev/null"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("standard output is a terminal"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("BM"), std::string::npos) << "no image bytes on the terminal";

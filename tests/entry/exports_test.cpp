@@ -44,7 +44,7 @@ class ExportsTest : public ::testing::Test {
 
 TEST_F(ExportsTest, SymbolTableHoldsExactlyTheTwoExports) {
     const ProgramResult nm =
-        RunProgram({"/usr/bin/nm", "-D", "--defined-only", BMPFX_SHARED_LIBRARY_PATH});
+        RunProgram({BMPFX_NM, "-D", "--defined-only", BMPFX_SHARED_LIBRARY_PATH});
     ASSERT_EQ(nm.exitCode, 0) << nm.err;
     std::istringstream lines(nm.out);
     std::string address, kind, name;

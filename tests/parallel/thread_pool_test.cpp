@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "parallel/for_each_range.h"
 #include "parallel/pool_state.h"
+#include "support/test_support.h"
 
 namespace bmpfx {
 namespace {
@@ -153,6 +155,8 @@ TEST_F(ThreadPoolTest, ChildOfForkMakesItsOwnPool) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread sanitizer cannot start threads after a multi-threaded fork";
 #endif
+    if (const std::string emulator = testing::Emulator(); !emulator.empty())
+        GTEST_SKIP() << emulator << " cannot start threads after a multi-threaded fork";
     SetThreadCount(4);
     ASSERT_EQ(Visits(100'000, 10), std::vector<int>(100'000, 1));  // the parent's pool runs
     const pid_t child = fork();

@@ -90,13 +90,26 @@ Bytes BuildBmp(const BmpFields& f) {
 
 #ifdef BMPFX_CLI_PATH
 ProgramResult RunBmpfx(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{BMPFX_CLI_PATH};
+    std::vector<std::string> argv{BMPFX_CLI_COMMAND};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
 }
 
 ProgramResult RunBmpfxShell(const std::string& line) {
-    return RunProgram({"/bin/bash", "-c", "set -o pipefail; BMPFX='" BMPFX_CLI_PATH "'; " + line});
+    return RunProgram(
+        {"/bin/bash", "-c", "set -o pipefail; BMPFX='" BMPFX_CLI_COMMAND "'; " + line});
+}
+
+std::string WhyProgramsCannotStartThemselves() {
+    const std::string arch = BMPFX_EMULATED_ARCH;
+    if (arch.empty() || FileExists("/proc/sys/fs/binfmt_misc/qemu-" + arch)) return "";
+    return "binfmt_misc is absent: under " + Emulator() +
+           " the program cannot start programs of its own";
+}
+
+std::string Emulator() {
+    const std::string arch = BMPFX_EMULATED_ARCH;
+    return arch.empty() ? "" : "qemu-" + arch;
 }
 #endif
 

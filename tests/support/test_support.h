@@ -78,10 +78,24 @@ struct ProgramResult {
 // Runs a program with these arguments (argv[0] first), no shell involved,
 // standard input from /dev/null.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
-// Runs the bmpfx program with these arguments.
+// Runs the bmpfx program with these arguments (through the emulator in a
+// cross build: BMPFX_CLI_COMMAND).
 ProgramResult RunBmpfx(const std::vector<std::string>& args);
 // Runs a bash command line (with pipefail) in which $BMPFX runs the program.
 ProgramResult RunBmpfxShell(const std::string& line);
+// Why the program cannot start programs of its own build here (batch starts
+// itself): an emulated program can start another one only through
+// binfmt_misc. Empty where it can.
+std::string WhyProgramsCannotStartThemselves();
+// Skips the calling test, with the reason, where that is so.
+#define BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES()                              \
+    do {                                                                                 \
+        const std::string reason = ::bmpfx::testing::WhyProgramsCannotStartThemselves(); \
+        if (!reason.empty()) GTEST_SKIP() << reason;                                     \
+    } while (0)
+// The emulator the test programs run under in a cross build ("qemu-aarch64"),
+// or empty.
+std::string Emulator();
 
 // A canvas of w x h whose pixel (x, y) is f(x, y).
 template <typename F>
