@@ -9,6 +9,7 @@
 #include <bmpfx/canvas/canvas.h>
 
 #include "canvas/out_of_memory.h"
+#include "math/trig.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -28,7 +29,7 @@ CanvasResult SineWave(const Canvas& source) {
     std::vector<double> shift(static_cast<std::size_t>(w));
     for (int j = 0; j < w; ++j) {
         const double phase = (2.0 * j * kHalfTurn) / w;
-        shift[static_cast<std::size_t>(j)] = amplitude * std::sin(phase);
+        shift[static_cast<std::size_t>(j)] = amplitude * math::Sin(phase);
     }
     CanvasResult made = Canvas::Create(w, h);
     if (!made) return made;
@@ -58,7 +59,7 @@ class PolarSampler {
     Rgba operator()(int i, int v) const {
         const double radius = std::sqrt(std::pow(v, 2.0) + std::pow(i, 2.0));
         if (whiteFromBottom_ && !(radius < source_.height)) return kOpaqueWhite;
-        const double angle = std::atan2(v, i);
+        const double angle = math::Atan2(v, i);
         const double x = (columnCentre_ * angle) * kInverseHalfTurn + columnCentre_;
         return source_.Sample(x, radius);
     }

@@ -13,6 +13,7 @@
 #include "bitmap/truncate.h"
 #include "canvas/out_of_memory.h"
 #include "effects/geometric/planned_turn.h"
+#include "math/trig.h"
 #include "parallel/for_each_range.h"
 
 namespace bmpfx {
@@ -175,7 +176,7 @@ RotationAngle TurnOf(const Canvas& canvas, double degrees) {
     const double theta = degrees * kRadiansPerDegree;
     const int radius = TruncateToInt(std::sqrt(std::pow(static_cast<double>(canvas.height), 2.0) +
                                                std::pow(static_cast<double>(canvas.width), 2.0)));
-    return RotationAngle{std::cos(theta), std::sin(theta), radius};
+    return RotationAngle{math::Cos(theta), math::Sin(theta), radius};
 }
 
 bool WhiteOutside(const Canvas& canvas) {
