@@ -7,16 +7,20 @@
 #
 # With --cross, also the other platforms: the optimised suite again with
 # glibc's math variants for processors without AVX2 and FMA; then the cross
-# builds and their suites: 64-bit Windows built with MinGW-w64, its tests run
-# under wine; Linux aarch64 and armhf, their tests run under qemu-user.
+# builds and their suites: Linux aarch64 and armhf, their tests run under
+# qemu-user. With --windows as well, 64-bit Windows built with MinGW-w64, its
+# tests run under wine (not yet green: one draw-ahead test waits for ever
+# under wine, so CI leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cross=0
+cross_presets=(aarch64 armhf)
 for arg in "$@"; do
   case "$arg" in
     --cross) cross=1 ;;
-    *) echo "usage: scripts/test.sh [--cross]" >&2; exit 2 ;;
+    --windows) cross=1; cross_presets=(windows "${cross_presets[@]}") ;;
+    *) echo "usage: scripts/test.sh [--cross] [--windows]" >&2; exit 2 ;;
   esac
 done
 
@@ -51,7 +55,7 @@ if [ "$cross" = 1 ]; then
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs"
   # A CMake preset per platform, with its toolchain file in cmake/toolchains/
   # and the emulator that runs its tests as ctest runs them natively.
-  for preset in windows aarch64 armhf; do
+  for preset in "${cross_presets[@]}"; do
     start=$SECONDS
     echo "== $preset cross build"
     cmake --preset "$preset" >/dev/null
