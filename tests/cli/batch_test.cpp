@@ -55,6 +55,7 @@ TEST_F(BatchTest, OutputsEqualApplyInFreshProcessesAndFailuresAreCounted) {
 }
 
 TEST_F(BatchTest, ExactTurnsMirrorsAndNegateEqualApply) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     for (const char* op : {"turn=90", "turn=180", "turn=270", "flip", "flop", "negate"}) {
         SCOPED_TRACE(op);
         std::vector<std::string> args{"batch", "--quiet", "--out-dir", outDir, op, "--"};
@@ -123,6 +124,7 @@ TEST_F(BatchTest, AnImageDependentFailureIsThatFilesFailure) {
 // Lists as find and xargs write them: NUL-separated with -0, lines
 // otherwise; an empty list is nothing to do.
 TEST_F(BatchTest, FileListsNulSeparatedOrByLine) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const std::string list = dir.File("list");
     struct Case {
         std::string text;
@@ -174,6 +176,7 @@ TEST_F(BatchTest, FileListsNulSeparatedOrByLine) {
 }
 
 TEST_F(BatchTest, TheSameFileTwiceIsRunOnceAndCountedAsSkipped) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const std::string link = dir.File("link.bmp");
     ASSERT_EQ(::link(inputs[0].c_str(), link.c_str()), 0);
     const std::string again = dir.path() + "/./in0.bmp";
@@ -193,6 +196,7 @@ TEST_F(BatchTest, TheSameFileTwiceIsRunOnceAndCountedAsSkipped) {
 
 // Each failure line names its file once, whoever wrote the message.
 TEST_F(BatchTest, AFailureNamesItsFileOnce) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
     const std::string cut = dir.File("cut.bmp");
     Bytes bytes = ReadFileBytes(inputs[0]);
     bytes.resize(bytes.size() - 10);
