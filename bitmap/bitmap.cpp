@@ -4,8 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bitmap/large_buffer.h"
-#include "bitmap/truncate.h"
+#include "parallel/for_each_range.h"
+#include "support/large_buffer.h"
+#include "support/truncate.h"
 
 namespace bmpfx {
 namespace {
@@ -65,7 +66,7 @@ bool Bitmap::SetSize(int w, int h) {
     try {
         const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         std::vector<BgraPixel> grid;
-        ReserveFresh(grid, count);
+        ReserveFresh(grid, count, RunSplit);
         grid.assign(count, kTransparentWhite);
         pixels = std::move(grid);
     } catch (const std::bad_alloc&) {

@@ -1,8 +1,8 @@
-#include "bmp/bit_fields.h"
+#include "bit_fields.h"
 
 #include <bit>
 
-#include "bmp/little_endian.h"
+#include "little_endian.h"
 
 namespace bmpfx {
 

@@ -3,6 +3,9 @@
 #include <bmpfx/bmp/format.h>
 
 #include <bmpfx/bmp/read_result.h>
+#include <bmpfx/limits.h>
+
+#include "support/checked_size.h"
 
 namespace bmpfx {
 namespace {
@@ -45,9 +48,8 @@ void BitmapInfoHeader::SwapByteOrder() {
 
 std::optional<std::uint32_t> CheckedRowBytes(std::int32_t width, std::int32_t height, int depth) {
     if (width < 1 || height < 1 || depth < 1 || depth > 32) return std::nullopt;
-    // width * height is below 2^62 and a row below 2^34 bytes, so nothing here
-    // overflows 64 bits.
-    if (std::int64_t{width} * height > kMaxPixels) return std::nullopt;
+    // A row is below 2^34 bytes, so nothing here overflows 64 bits.
+    if (!CheckedProduct(width, height, kMaxPixels)) return std::nullopt;
     const std::int64_t rowBytes = RowBytes(width, depth);
     if (rowBytes > std::int64_t{UINT32_MAX} / height) return std::nullopt;
     return static_cast<std::uint32_t>(rowBytes);

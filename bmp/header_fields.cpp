@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "bmp/header_layout.h"
-#include "bmp/little_endian.h"
+#include "header_layout.h"
+#include "little_endian.h"
 #include "bmp/stream_io.h"
 #include "bmp/strict_checks.h"
 

@@ -1,4 +1,4 @@
-#include "bmp/header_layout.h"
+#include "header_layout.h"
 
 #include <cstddef>
 #include <type_traits>

@@ -1,6 +1,6 @@
 // The nearest palette entry to a colour: the plain search, and the cell-indexed
 // one the writer runs for every pixel.
-#include "bmp/palette_matcher.h"
+#include "palette_matcher.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bmp/palette_section.h"
 #include "bmp/stream_io.h"
+#include "palette_section.h"
 
 namespace bmpfx {
 namespace {

@@ -14,13 +14,13 @@
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/format.h>
 
-#include "bmp/header_layout.h"
-#include "bmp/little_endian.h"
-#include "bmp/palette_section.h"
-#include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
 #include "bmp/strict_checks.h"
+#include "header_layout.h"
+#include "little_endian.h"
+#include "palette_section.h"
 #include "parallel/for_each_range.h"
+#include "sixteen_bit.h"
 
 namespace bmpfx {
 namespace {
@@ -66,6 +66,10 @@ std::optional<ImageSize> PeekStrictSize(std::FILE* stream) {
     DecodeHeaders(headers, file, info);
     if (CheckStrictHeaders(file, info) != ReadResult::kOk) return std::nullopt;
     return ImageSize{info.biWidth, info.biHeight};
+}
+
+bool Bitmap::ReadFromFile(const char* path) {
+    return Read(path) == ReadResult::kOk;
 }
 
 ReadResult Bitmap::Read(const char* path) {

@@ -1,5 +1,5 @@
 // One stored pixel row <-> one row of the grid, at each depth but 16 bits.
-#include "bmp/row_codecs.h"
+#include "row_codecs.h"
 
 #include <array>
 #include <cstddef>

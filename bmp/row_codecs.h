@@ -7,7 +7,7 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 
-#include "bmp/palette_matcher.h"
+#include "palette_matcher.h"
 
 namespace bmpfx {
 

@@ -1,4 +1,4 @@
-#include "bmp/run_length.h"
+#include "run_length.h"
 
 #include <algorithm>
 #include <cstddef>

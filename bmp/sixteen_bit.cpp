@@ -1,4 +1,4 @@
-#include "bmp/sixteen_bit.h"
+#include "sixteen_bit.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,9 @@
 
 #include <bmpfx/bmp/format.h>
 
-#include "bmp/bit_fields.h"
-#include "bmp/little_endian.h"
+#include "bit_fields.h"
 #include "bmp/stream_io.h"
+#include "little_endian.h"
 
 namespace bmpfx {
 namespace {

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "bmp/bit_fields.h"
-#include "bmp/header_layout.h"
-#include "bmp/little_endian.h"
-#include "bmp/row_codecs.h"
-#include "bmp/run_length.h"
-#include "bmp/sixteen_bit.h"
+#include "bit_fields.h"
 #include "bmp/stream_io.h"
 #include "bmp/strict_checks.h"
-#include "bmp/whole_file.h"
+#include "header_layout.h"
+#include "little_endian.h"
 #include "parallel/for_each_range.h"
+#include "row_codecs.h"
+#include "run_length.h"
+#include "sixteen_bit.h"
 #include "support/files.h"
+#include "support/whole_file.h"
 
 namespace bmpfx {
 namespace {
@@ -515,7 +515,7 @@ BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
     const int fd = path != nullptr ? OpenReadOnly(path) : -1;
     WholeRead read;
     if (fd >= 0) {
-        read = ReadWhole(fd, UINT64_MAX);
+        read = ReadWhole(fd, UINT64_MAX, RunSplit);
         CloseDescriptor(fd);
     }
     // A folder opens like a file and fails at the first read.

@@ -13,14 +13,14 @@
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/format.h>
 
-#include "bmp/header_layout.h"
-#include "bmp/palette_matcher.h"
-#include "bmp/palette_section.h"
-#include "bmp/row_codecs.h"
-#include "bmp/sixteen_bit.h"
 #include "bmp/stream_io.h"
 #include "bmp/true_colour_writer.h"
+#include "header_layout.h"
+#include "palette_matcher.h"
+#include "palette_section.h"
 #include "parallel/in_order.h"
+#include "row_codecs.h"
+#include "sixteen_bit.h"
 #include "support/files.h"
 
 namespace bmpfx {

@@ -10,12 +10,14 @@
 #include <utility>
 
 #include <bmpfx/bmp/wide_reader.h>
+#include <bmpfx/limits.h>
 
-#include "bitmap/large_buffer.h"
+#include "bmp/file_rows.h"
 #include "bmp/true_colour_writer.h"
-#include "canvas/file_rows.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
+#include "support/checked_size.h"
+#include "support/large_buffer.h"
 
 namespace bmpfx {
 namespace {
@@ -51,12 +53,12 @@ const char* Describe(CanvasError error) {
 
 CanvasResult Canvas::Create(int w, int h) {
     if (w < 1 || h < 1) return CanvasError::kBadSize;
-    const long long count = static_cast<long long>(w) * h;
-    if (count > INT_MAX) return CanvasError::kTooLarge;
+    const std::optional<std::int64_t> count = CheckedProduct(w, h, kMaxCanvasPixels);
+    if (!count) return CanvasError::kTooLarge;
     Canvas canvas;
     canvas.width = w;
     canvas.height = h;
-    canvas.pixelCount = static_cast<int>(count);
+    canvas.pixelCount = static_cast<int>(*count);
     if (!canvas.FillBlank()) return CanvasError::kOutOfMemory;
     return canvas;
 }
@@ -67,7 +69,7 @@ CanvasResult Canvas::Create(int w, int h) {
 bool Canvas::FillBlank() {
     blankBitmap_ = true;
     try {
-        ReserveFresh(pixels, static_cast<std::size_t>(pixelCount));
+        ReserveFresh(pixels, static_cast<std::size_t>(pixelCount), RunSplit);
         pixels.assign(static_cast<std::size_t>(pixelCount), ToRgba(BgraPixel{255, 255, 255, 0}));
     } catch (const std::exception&) {
         return false;
@@ -144,7 +146,7 @@ Canvas& Canvas::operator=(Canvas&& other) noexcept {
 
 bool Canvas::FillFromBitmap() {
     try {
-        ReserveFresh(pixels, static_cast<std::size_t>(pixelCount));
+        ReserveFresh(pixels, static_cast<std::size_t>(pixelCount), RunSplit);
         pixels.resize(static_cast<std::size_t>(pixelCount));
     } catch (const std::exception&) {
         return false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bitmap/truncate.h"
+#include "support/truncate.h"
 
 namespace bmpfx {
 namespace {

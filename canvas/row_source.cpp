@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bmp/file_rows.h"
 #include "bmp/true_colour_writer.h"
-#include "canvas/file_rows.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 

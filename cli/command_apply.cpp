@@ -6,13 +6,13 @@
 
 #include <bmpfx/canvas/canvas.h>
 
-#include "cli/commands.h"
-#include "cli/depth_option.h"
-#include "cli/exit_codes.h"
-#include "cli/input_file.h"
-#include "cli/operations.h"
-#include "cli/output_file.h"
-#include "cli/usage.h"
+#include "commands.h"
+#include "depth_option.h"
+#include "exit_codes.h"
+#include "input_file.h"
+#include "operations.h"
+#include "output_file.h"
+#include "usage.h"
 
 namespace bmpfx::cli {
 

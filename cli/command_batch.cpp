@@ -19,16 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/depth_option.h"
-#include "cli/exit_codes.h"
-#include "cli/input_file.h"
-#include "cli/interrupts.h"
-#include "cli/numbers.h"
-#include "cli/operations.h"
-#include "cli/output_file.h"
-#include "cli/system_error.h"
-#include "cli/usage.h"
+#include "commands.h"
+#include "depth_option.h"
+#include "exit_codes.h"
+#include "input_file.h"
+#include "interrupts.h"
+#include "numbers.h"
+#include "operations.h"
+#include "output_file.h"
+#include "system_error.h"
+#include "usage.h"
 
 extern char** environ;
 

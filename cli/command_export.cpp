@@ -9,14 +9,14 @@
 #include <bmpfx/bmp/header_fields.h>
 #include <bmpfx/bmpfx.h>
 
-#include "cli/commands.h"
-#include "cli/exit_codes.h"
-#include "cli/numbers.h"
-#include "cli/output_file.h"
-#include "cli/system_error.h"
-#include "cli/temporary_file.h"
-#include "cli/usage.h"
-#include "cli/wide_text.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "numbers.h"
+#include "output_file.h"
+#include "system_error.h"
+#include "temporary_file.h"
+#include "usage.h"
+#include "wide_text.h"
 
 namespace bmpfx::cli {
 namespace {

@@ -11,12 +11,12 @@
 #include <bmpfx/bmp/format.h>
 #include <bmpfx/bmp/wide_reader.h>
 
-#include "cli/commands.h"
-#include "cli/exit_codes.h"
-#include "cli/input_file.h"
-#include "cli/json_text.h"
-#include "cli/standard_output.h"
-#include "cli/usage.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "input_file.h"
+#include "json_text.h"
+#include "standard_output.h"
+#include "usage.h"
 
 namespace bmpfx::cli {
 namespace {

@@ -6,12 +6,12 @@
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bitmap/pixel_copy.h>
 
-#include "cli/commands.h"
-#include "cli/exit_codes.h"
-#include "cli/input_file.h"
-#include "cli/numbers.h"
-#include "cli/output_file.h"
-#include "cli/usage.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "input_file.h"
+#include "numbers.h"
+#include "output_file.h"
+#include "usage.h"
 
 namespace bmpfx::cli {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/exit_codes.h"
-#include "cli/nearest_name.h"
-#include "cli/output_file.h"
-#include "cli/usage.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "nearest_name.h"
+#include "output_file.h"
+#include "usage.h"
 
 namespace bmpfx::cli {
 namespace {

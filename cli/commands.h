@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "cli/arguments.h"
+#include "arguments.h"
 
 namespace bmpfx::cli {
 

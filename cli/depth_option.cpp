@@ -1,6 +1,6 @@
-#include "cli/depth_option.h"
+#include "depth_option.h"
 
-#include "cli/numbers.h"
+#include "numbers.h"
 
 namespace bmpfx::cli {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/arguments.h"
+#include "arguments.h"
 
 namespace bmpfx::cli {
 

@@ -1,4 +1,4 @@
-#include "cli/input_file.h"
+#include "input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,8 @@
 #include <bmpfx/bmp/wide_reader.h>
 
 #include "bmp/other_formats.h"
-#include "cli/system_error.h"
+#include "system_error.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -67,7 +68,7 @@ std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& r
         reason = "is a folder";
         return std::nullopt;
     }
-    WholeRead read = ReadWhole(input.fd, kMaxInputBytes);
+    WholeRead read = ReadWhole(input.fd, kMaxInputBytes, RunSplit);
     switch (read.error) {
         case WholeReadError::kNone:
             return std::move(read.bytes);

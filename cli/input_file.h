@@ -12,7 +12,7 @@
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/wide_reader.h>
 
-#include "bmp/whole_file.h"
+#include "support/whole_file.h"
 
 namespace bmpfx::cli {
 

@@ -7,15 +7,15 @@
 
 #include <bmpfx/version.h>
 
-#include "cli/commands.h"
-#include "cli/exit_codes.h"
-#include "cli/interrupts.h"
-#include "cli/memory_reuse.h"
-#include "cli/nearest_name.h"
-#include "cli/standard_output.h"
-#include "cli/thread_setting.h"
-#include "cli/usage.h"
-#include "cli/wide_text.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "interrupts.h"
+#include "memory_reuse.h"
+#include "nearest_name.h"
+#include "standard_output.h"
+#include "thread_setting.h"
+#include "usage.h"
+#include "wide_text.h"
 
 namespace {
 

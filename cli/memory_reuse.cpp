@@ -1,4 +1,4 @@
-#include "cli/memory_reuse.h"
+#include "memory_reuse.h"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>

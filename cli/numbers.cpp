@@ -1,4 +1,4 @@
-#include "cli/numbers.h"
+#include "numbers.h"
 
 #include <cctype>
 #include <charconv>

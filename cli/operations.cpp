@@ -1,4 +1,4 @@
-#include "cli/operations.h"
+#include "operations.h"
 
 #include <array>
 #include <cstdio>
@@ -6,14 +6,15 @@
 
 #include <bmpfx/bitmap/pixel_copy.h>
 #include <bmpfx/bitmap/rescale.h>
+#include <bmpfx/limits.h>
 
 #include "canvas/row_source.h"
-#include "cli/exit_codes.h"
-#include "cli/input_file.h"
-#include "cli/nearest_name.h"
-#include "cli/numbers.h"
-#include "effects/geometric/planned_turn.h"
-#include "effects/tone/mosaic_rows.h"
+#include "effects/filters/mosaic_rows.h"
+#include "effects/geometry/planned_turn.h"
+#include "exit_codes.h"
+#include "input_file.h"
+#include "nearest_name.h"
+#include "numbers.h"
 
 namespace bmpfx::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/interrupts.h"
-#include "cli/system_error.h"
-#include "cli/temporary_file.h"
+#include "interrupts.h"
+#include "system_error.h"
+#include "temporary_file.h"
 
 namespace bmpfx::cli {
 namespace {

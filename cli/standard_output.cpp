@@ -1,4 +1,4 @@
-#include "cli/standard_output.h"
+#include "standard_output.h"
 
 #include <cerrno>
 #include <csignal>
@@ -6,9 +6,9 @@
 
 #include <stdio_ext.h>
 
-#include "cli/exit_codes.h"
-#include "cli/system_error.h"
-#include "cli/usage.h"
+#include "exit_codes.h"
+#include "system_error.h"
+#include "usage.h"
 
 namespace bmpfx::cli {
 

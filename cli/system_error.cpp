@@ -1,4 +1,4 @@
-#include "cli/system_error.h"
+#include "system_error.h"
 
 #include <cctype>
 #include <cstring>

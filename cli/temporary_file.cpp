@@ -1,4 +1,4 @@
-#include "cli/temporary_file.h"
+#include "temporary_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "cli/interrupts.h"
-#include "cli/system_error.h"
+#include "interrupts.h"
+#include "system_error.h"
 
 namespace bmpfx::cli {
 namespace {

@@ -1,11 +1,11 @@
-#include "cli/thread_setting.h"
+#include "thread_setting.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include <bmpfx/parallel/threads.h>
 
-#include "cli/numbers.h"
+#include "numbers.h"
 
 namespace bmpfx::cli {
 

@@ -1,12 +1,12 @@
-#include "cli/usage.h"
+#include "usage.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/commands.h"
-#include "cli/exit_codes.h"
-#include "cli/input_file.h"
-#include "cli/operations.h"
+#include "commands.h"
+#include "exit_codes.h"
+#include "input_file.h"
+#include "operations.h"
 
 namespace bmpfx::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/wide_text.h"
+#include "wide_text.h"
 
 #include <langinfo.h>
 #include <uchar.h>

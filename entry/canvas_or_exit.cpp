@@ -1,4 +1,4 @@
-#include "entry/canvas_or_exit.h"
+#include "canvas_or_exit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 
 #include <bmpfx/canvas/canvas.h>
 
-#include "entry/canvas_or_exit.h"
-#include "entry/narrow_path.h"
+#include "canvas_or_exit.h"
+#include "narrow_path.h"
 
 // On Windows entry/bmpfx.def names the exports and fixes their ordinals.
 #ifdef _WIN32

@@ -1,4 +1,4 @@
-#include "entry/narrow_path.h"
+#include "narrow_path.h"
 
 #include <uchar.h>
 

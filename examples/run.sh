@@ -41,7 +41,7 @@ done
 echo '#include <bmpfx/bmpfx.h>' | "${CC:-gcc}" -std=c11 -Wall -Wextra -Wpedantic -Werror \
   -I"$prefix/include" -x c -fsyntax-only -
 
-echo "== find_package(bmpfx 0) consumer"
+echo "== find_package(bmpfx 0.1) consumer, inheriting C++20 from the package"
 quiet cmake -S examples/consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix"
 quiet cmake --build "$work/consumer" -j"$jobs"
 LD_LIBRARY_PATH=$libdir "$work/consumer/consumer" "$sample" "$out"

@@ -14,7 +14,7 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
-#include "fuzz/fuzz_input.h"
+#include "fuzz_input.h"
 
 namespace {
 

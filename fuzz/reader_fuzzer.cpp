@@ -12,7 +12,7 @@
 #include <bmpfx/bmp/format.h>
 #include <bmpfx/bmp/wide_reader.h>
 
-#include "fuzz/fuzz_input.h"
+#include "fuzz_input.h"
 
 namespace {
 

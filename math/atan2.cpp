@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "math/double_double.h"
+#include "double_double.h"
 #include "math/trig.h"
-#include "math/trig_tables.h"
+#include "trig_tables.h"
 
 namespace bmpfx::math {
 namespace {

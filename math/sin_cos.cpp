@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/double_double.h"
+#include "double_double.h"
 #include "math/trig.h"
-#include "math/trig_tables.h"
+#include "trig_tables.h"
 
 namespace bmpfx::math {
 namespace {

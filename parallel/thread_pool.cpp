@@ -54,7 +54,11 @@ bool ThreadPool::TryRun(std::int64_t count, std::int64_t piece, RangeTask task, 
         ++generation_;
     }
     wake_.notify_all();
-    if (count > 0) task(context, 0, count < piece ? count : piece);
+    // Bodies must not throw: one that does ends the process here as on a worker,
+    // rather than leaving the pool held.
+    [&]() noexcept {
+        if (count > 0) task(context, 0, count < piece ? count : piece);
+    }();
     RunPieces();
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -64,7 +68,7 @@ bool ThreadPool::TryRun(std::int64_t count, std::int64_t piece, RangeTask task, 
     return true;
 }
 
-void ThreadPool::RunPieces() {
+void ThreadPool::RunPieces() noexcept {
     for (;;) {
         const std::int64_t begin = next_.fetch_add(piece_, std::memory_order_relaxed);
         if (begin >= count_) return;

@@ -1,4 +1,4 @@
-#include "effects/tone/column_draws.h"
+#include "tone/column_draws.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,10 @@
 #include <bmpfx/canvas/color.h>
 #include <bmpfx/parallel/threads.h>
 
-#include "bitmap/large_buffer.h"
+#include "parallel/for_each_range.h"
 #include "parallel/pool_state.h"
-#include "parallel/progress.h"
+#include "support/large_buffer.h"
+#include "support/ordered_ring.h"
 
 namespace bmpfx {
 namespace {
@@ -59,7 +60,7 @@ struct DrawMemory {
         const std::size_t capacity = large ? LargeCapacityBytes(used) : used;
         memory.bytes.reset(new (std::nothrow) unsigned char[capacity]);
         if (!memory.bytes) return memory;
-        if (large) PrefaultLargeRange(memory.bytes.get(), used, capacity);
+        if (large) PrefaultLargeRange(memory.bytes.get(), used, capacity, RunSplit);
         memory.draws = std::launder(reinterpret_cast<Rgba*>(memory.bytes.get()));
         return memory;
     }
@@ -79,49 +80,39 @@ struct Pipeline {
     enum : int { kPending = 0, kReady = 1, kFailed = 2 };
 
     StripPlan plan;
-    int slots;
     Rgba* memory;
     std::size_t slotPixels;
     StripTask task;
     void* context;
+    OrderedRing ring;
     PrepareTask prepare = nullptr;
     void* prepareContext = nullptr;
-    std::unique_ptr<std::atomic<int>[]> owner {};  // the strip each slot awaits
     std::atomic<int> state{kReady};
-    std::atomic<int> drawn{0};    // strips drawn so far
-    std::atomic<int> claimed{0};  // strips taken for applying
 
-    Rgba* Slot(int k) const { return memory + static_cast<std::size_t>(k % slots) * slotPixels; }
-    std::atomic<int>& Owner(int k) { return owner[static_cast<std::size_t>(k % slots)]; }
+    Rgba* Slot(int k) const { return memory + static_cast<std::size_t>(ring.Slot(k)) * slotPixels; }
     bool Ready() const { return state.load(std::memory_order_acquire) == kReady; }
     bool Failed() const { return state.load(std::memory_order_acquire) == kFailed; }
 
     void ApplyStrip(int k) {
         task(context, ColumnStrip{k * plan.columns, plan.Width(k), 0, plan.height, Slot(k)});
-        Publish(Owner(k), k + slots);
+        ring.Emptied(k);
     }
     // Applies a strip drawn and not yet taken, if there is one.
     bool ApplyOneDrawn() {
         if (!Ready()) return false;
-        const int ready = drawn.load(std::memory_order_acquire);
-        int k = claimed.load(std::memory_order_relaxed);
-        while (k < ready) {
-            if (claimed.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) {
-                ApplyStrip(k);
-                return true;
-            }
-        }
-        return false;
+        int k = 0;
+        if (!ring.TryClaim(k, [this](int next) { return ring.Full(next); })) return false;
+        ApplyStrip(k);
+        return true;
     }
     void Draw() {
         for (int k = 0; k < plan.Count(); ++k) {
-            const std::atomic<int>& slot = Owner(k);
-            while (slot.load(std::memory_order_acquire) < k) {
-                if (!ApplyOneDrawn()) WaitUntil(slot, k);
+            while (!ring.Free(k)) {
+                if (!ApplyOneDrawn()) ring.WaitFree(k);
             }
             if (Failed()) return;
             DrawColors(Slot(k), plan.Pixels(k));
-            Publish(drawn, k + 1);
+            ring.Filled(k);
         }
         while (ApplyOneDrawn()) {
         }
@@ -130,10 +121,7 @@ struct Pipeline {
         const bool ok = prepare(prepareContext);
         state.store(ok ? kReady : kFailed, std::memory_order_release);
         state.notify_all();
-        if (!ok) {
-            for (int s = 0; s < slots; ++s)
-                Publish(owner[static_cast<std::size_t>(s)], INT_MAX);
-        }
+        if (!ok) ring.Stop();
     }
     void Apply() {
         for (int seen = state.load(std::memory_order_acquire); seen == kPending;
@@ -142,9 +130,9 @@ struct Pipeline {
         }
         if (Failed()) return;
         for (;;) {
-            const int k = claimed.fetch_add(1, std::memory_order_relaxed);
+            const int k = ring.Claim();
             if (k >= plan.Count()) return;
-            WaitUntil(drawn, k + 1);
+            ring.WaitFull(k);
             ApplyStrip(k);
         }
     }
@@ -182,12 +170,7 @@ void RunInSegments(int width, int height, StripTask task, void* context) {
 // Runs the pipeline over the pool; false, with nothing run, when the pool is
 // busy or has a single thread.
 bool RunPipeline(Pipeline& pipeline, const std::shared_ptr<ThreadPool>& pool) {
-    if (!pool || pool->Size() == 1) return false;
-    pipeline.owner.reset(new (std::nothrow)
-                             std::atomic<int>[static_cast<std::size_t>(pipeline.slots)]);
-    if (!pipeline.owner) return false;
-    for (int s = 0; s < pipeline.slots; ++s)
-        pipeline.owner[static_cast<std::size_t>(s)].store(s, std::memory_order_relaxed);
+    if (!pool || pool->Size() == 1 || !pipeline.ring.Valid()) return false;
     return pool->TryRun(
         pool->Size(), 1,
         [](void* job, std::int64_t begin, std::int64_t end) {
@@ -222,7 +205,8 @@ void RunColumnStrips(int width, int height, StripTask task, void* context) {
         return;
     }
     if (slots > 1) {
-        Pipeline pipeline{plan, slots, memory.draws, slotPixels, task, context};
+        Pipeline pipeline{plan, memory.draws, slotPixels,
+                          task, context,      OrderedRing(plan.Count(), slots)};
         if (RunPipeline(pipeline, AcquirePool(threads))) return;
     }
     RunInOrder(plan, memory.draws, task, context);
@@ -242,7 +226,8 @@ bool RunColumnStripsAhead(int width, int height, std::size_t aheadBytes, Prepare
             pool ? DrawMemory::Make(static_cast<std::size_t>(slots) * slotPixels, true)
                  : DrawMemory{};
         if (memory.draws) {
-            Pipeline pipeline{plan, slots, memory.draws, slotPixels, task, context};
+            Pipeline pipeline{plan, memory.draws, slotPixels,
+                              task, context,      OrderedRing(plan.Count(), slots)};
             pipeline.prepare = prepare;
             pipeline.prepareContext = prepareContext;
             pipeline.state.store(Pipeline::kPending, std::memory_order_relaxed);

@@ -10,7 +10,7 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
-#include "effects/tone/column_draws.h"
+#include "tone/column_draws.h"
 
 namespace bmpfx {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/exit_codes.h"
-#include "cli/operations.h"
+#include "exit_codes.h"
+#include "operations.h"
 
 namespace bmpfx::python {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/page_advice.h"
+#include "page_advice.h"
 
 namespace bmpfx {
 

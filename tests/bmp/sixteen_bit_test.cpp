@@ -11,7 +11,7 @@
 #include <bmpfx/bmp/format.h>
 
 #include "bmp/stream_io.h"
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <bmpfx/bmp/format.h>
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

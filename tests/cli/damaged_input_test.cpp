@@ -11,7 +11,7 @@
 
 #include <bmpfx/bitmap/rescale.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <bmpfx/bmp/wide_reader.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 extern char** environ;
 

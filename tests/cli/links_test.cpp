@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

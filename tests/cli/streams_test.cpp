@@ -5,7 +5,7 @@
 #include <csignal>
 #include <string>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/wide_reader.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx {
 namespace {

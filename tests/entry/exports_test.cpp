@@ -8,7 +8,7 @@
 
 #include <bmpfx/bmpfx.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

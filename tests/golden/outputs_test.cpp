@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/sha256.h"
-#include "support/test_support.h"
+#include "helpers/sha256.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx::testing {
 namespace {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -20,7 +22,7 @@
 
 #include "parallel/for_each_range.h"
 #include "parallel/pool_state.h"
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx {
 namespace {
@@ -58,16 +60,81 @@ TEST_F(ThreadPoolTest, EveryItemRunsExactlyOnce) {
     }
 }
 
+// Waits until `value` reaches `wanted`, for at most a time no busy machine
+// takes to start a thread; false if it never does.
+bool WaitFor(const std::atomic<int>& value, int wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (value.load() < wanted) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
     SetThreadCount(4);
-    std::atomic<int> pieces{0};
-    std::vector<std::thread::id> ids(1000);
-    ForEachRange(1000, 100'000, [&](std::int64_t begin, std::int64_t end) {
-        ++pieces;
-        for (std::int64_t i = begin; i < end; ++i)
-            ids[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+    // The first two pieces each wait until both have started, so they can only
+    // finish on two threads at once: a pool that ran every piece on the caller
+    // would leave the first waiting for good.
+    std::atomic<int> started{0};
+    std::atomic<bool> together{true};
+    std::mutex lock;
+    std::set<std::thread::id> ids;
+    ForEachRange(1000, 100'000, [&](std::int64_t, std::int64_t) {
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            ids.insert(std::this_thread::get_id());
+        }
+        if (started.fetch_add(1) < 2 && !WaitFor(started, 2)) together = false;
     });
-    EXPECT_GE(pieces.load(), 4);
+    EXPECT_TRUE(together.load()) << "the first two pieces never ran at once";
+    EXPECT_GE(ids.size(), 2u);
+}
+
+// The schedulers' pieces wait for earlier ones (a wavefront line for the line
+// above it); that ends only because pieces are handed out in increasing order.
+TEST_F(ThreadPoolTest, PiecesAreHandedOutInIncreasingOrder) {
+    constexpr int kPieces = 64;
+    struct Job {
+        std::vector<std::atomic<int>> started = std::vector<std::atomic<int>>(kPieces);
+        std::atomic<bool> ok{true};
+    };
+    const RangeTask waitForTheOneBefore = [](void* context, std::int64_t begin, std::int64_t end) {
+        auto& job = *static_cast<Job*>(context);
+        for (std::int64_t i = begin; i < end; ++i)
+            job.started[static_cast<std::size_t>(i)] = 1;
+        if (begin > 0 && !WaitFor(job.started[static_cast<std::size_t>(begin - 1)], 1))
+            job.ok = false;
+    };
+    for (const int threads : {2, 3, 4}) {
+        ThreadPool pool(threads);
+        Job job;
+        ASSERT_TRUE(pool.TryRun(kPieces, 1, waitForTheOneBefore, &job));
+        EXPECT_TRUE(job.ok.load()) << threads << " threads";
+    }
+    for (const int threads : {1, 2, 4}) {
+        SetThreadCount(threads);
+        Job job;
+        ForEachRange(kPieces, 1'000'000, [&](std::int64_t begin, std::int64_t end) {
+            waitForTheOneBefore(&job, begin, end);
+        });
+        EXPECT_TRUE(job.ok.load()) << threads << " threads";
+    }
+}
+
+// A body must not throw: the pool cannot hand the exception back, so one that
+// does ends the process instead of leaving the pool held.
+TEST_F(ThreadPoolTest, ABodyThatThrowsOnThePoolEndsTheProcess) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer cannot start threads after a multi-threaded fork";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetThreadCount(2);
+            ForEachRange(1000, 1'000'000, [](std::int64_t, std::int64_t) { throw 1; });
+        },
+        "");
 }
 
 TEST_F(ThreadPoolTest, TheFirstPieceRunsOnTheCaller) {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 #include "support/windows/wide_text.h"
 
 namespace bmpfx::testing {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 #include "support/windows/wide_text.h"
 
 namespace bmpfx::testing {

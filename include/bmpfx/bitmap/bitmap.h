@@ -8,9 +8,11 @@
 #include <span>
 #include <vector>
 
-#include <bmpfx/bmp/read_result.h>
-
 namespace bmpfx {
+
+// Why a read gave no image: defined, with its values, by the BMP format's
+// <bmpfx/bmp/read_result.h>. The container only passes it on.
+enum class ReadResult : int;
 
 // One pixel in memory, and the byte order of a palette entry and of a 32-bit
 // pixel in a BMP file.
@@ -84,7 +86,9 @@ class Bitmap {
 
     // Reads a BMP file. On any failure but a wrong signature the bitmap is
     // reset to 1 x 1 at 1 bit per pixel; with a wrong signature it is unchanged.
-    bool ReadFromFile(const char* path) { return Read(path) == ReadResult::kOk; }
+    // The file's reading and writing belong to the BMP format, which defines
+    // these members.
+    bool ReadFromFile(const char* path);
     ReadResult Read(const char* path);
     // Reads from an open stream positioned at the start of a BMP file.
     ReadResult Read(std::FILE* stream);

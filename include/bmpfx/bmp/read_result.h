@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include <bmpfx/limits.h>
+
 namespace bmpfx {
 
 // Why a read gave no image. ReadFromFile folds all of these into false; the
 // program uses them to tell the user what is wrong with a file. The wide
 // reader gives the same reasons, and DescribeRefusal there gives the detail.
-enum class ReadResult {
+enum class ReadResult : int {
     kOk,
     kCannotOpen,              // the file could not be opened
     kNotBmp,                  // the first two bytes are not "BM"; the bitmap is unchanged
@@ -24,9 +26,5 @@ enum class ReadResult {
 
 // A short English phrase for a read result ("not a BMP file", ...).
 const char* Describe(ReadResult result);
-
-// Images above this many pixels are refused by the reader: a header of a few
-// bytes must not make it allocate gigabytes.
-inline constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
 }  // namespace bmpfx

@@ -12,6 +12,7 @@
 #include <bmpfx/bmp/read_result.h>
 #include <bmpfx/canvas/kernels.h>
 #include <bmpfx/canvas/rgba.h>
+#include <bmpfx/limits.h>
 
 namespace bmpfx {
 
@@ -63,7 +64,7 @@ enum class QuarterTurn : int {
 // Why an operation gave no canvas.
 enum class CanvasError : int {
     kBadSize,        // a side below 1: a blank canvas, a crop or a resize to nothing
-    kTooLarge,       // more pixels than an int can count
+    kTooLarge,       // more than kMaxCanvasPixels (<bmpfx/limits.h>)
     kOutOfMemory,    // the pixels or the operation's working memory could not be had
     kOutsideCanvas,  // a crop rectangle that reaches outside the canvas
     kNoContent,      // trimming (or rotating into) an image that is all opaque white
@@ -115,8 +116,8 @@ class Canvas {
     Canvas() = default;
 
     /// A blank w x h canvas: every pixel (255, 255, 255, 0), sampling Nearest.
-    /// Fails with kBadSize for a side below 1, kTooLarge for more pixels than
-    /// an int counts, kOutOfMemory when the pixels cannot be allocated.
+    /// Fails with kBadSize for a side below 1, kTooLarge for more than
+    /// kMaxCanvasPixels, kOutOfMemory when the pixels cannot be allocated.
     static CanvasResult Create(int width, int height);
     /// Loads a BMP file through the wide reader of <bmpfx/bmp/wide_reader.h>:
     /// run-length, top-down, OS/2 and bit-field files included. A damaged

@@ -8,7 +8,7 @@
 #include <bmpfx/canvas/canvas.h>
 #include <bmpfx/canvas/color.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace bmpfx {
 

@@ -14,7 +14,7 @@
 #include <bmpfx/canvas/color.h>
 #include <bmpfx/parallel/threads.h>
 
-#include "effects/tone/column_draws.h"
+#include "tone/column_draws.h"
 
 namespace bmpfx {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
-#include "support/test_support.h"
+#include "helpers/test_support.h"
 
 namespace {
 

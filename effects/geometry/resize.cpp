@@ -1,0 +1,77 @@
+// Canvas::Resize: scales a canvas by independent horizontal and vertical factors.
+#include <cstddef>
+#include <vector>
+
+#include <bmpfx/canvas/canvas.h>
+
+#include "canvas/out_of_memory.h"
+#include "parallel/for_each_range.h"
+#include "support/truncate.h"
+
+namespace bmpfx {
+
+// Result pixel (i, j) reads the source at (i / scaleX, j * (1 / scaleY)), with no
+// half-pixel offset: the vertical coordinate multiplies by the reciprocal rather
+// than dividing, and the two can differ in the last bit, which truncation shows.
+CanvasSize Canvas::ResizedSize(double scaleX, double scaleY) const {
+    return CanvasSize{TruncateToInt(static_cast<double>(width) * scaleX),
+                      TruncateToInt(static_cast<double>(height) * scaleY)};
+}
+
+CanvasResult Canvas::Resize(double scaleX, double scaleY) const {
+    return BuildOrOutOfMemory([&] { return BuildResize(scaleX, scaleY); });
+}
+
+CanvasResult Canvas::BuildResize(double scaleX, double scaleY) const {
+    const CanvasSize size = ResizedSize(scaleX, scaleY);
+    const int newWidth = static_cast<int>(size.width);
+    const int newHeight = static_cast<int>(size.height);
+    CanvasResult made = Create(newWidth, newHeight);
+    if (!made) return made;
+    Canvas& result = *made;
+
+    const double inverseScaleY = 1.0 / scaleY;
+    std::vector<double> sourceX(static_cast<std::size_t>(newWidth));
+    for (int i = 0; i < newWidth; ++i) {
+        sourceX[static_cast<std::size_t>(i)] = static_cast<double>(i) / scaleX;
+    }
+
+    if (sampleMode == Nearest) {
+        // Nearest sampling is separable: a column's source column (or "outside")
+        // depends on x alone, a row's on y alone, so both are found once.
+        std::vector<int> sourceColumn(static_cast<std::size_t>(newWidth));
+        for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
+            const double x = sourceX[i];
+            sourceColumn[i] = (x >= 0.0 && x < width) ? static_cast<int>(x) : -1;
+        }
+        ForEachRowRange(newHeight, newWidth, [&](int begin, int end) {
+            for (int j = begin; j < end; ++j) {
+                const double y = static_cast<double>(j) * inverseScaleY;
+                Rgba* out = &result.At(0, j);
+                if (!(y >= 0.0 && y < height)) {
+                    for (int i = 0; i < newWidth; ++i)
+                        out[i] = kOpaqueWhite;
+                    continue;
+                }
+                const Rgba* row = &At(0, static_cast<int>(y));
+                for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
+                    const int column = sourceColumn[i];
+                    out[i] = column >= 0 ? row[column] : kOpaqueWhite;
+                }
+            }
+        });
+        return made;
+    }
+
+    ForEachRowRange(newHeight, newWidth, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) {
+            const double y = static_cast<double>(j) * inverseScaleY;
+            Rgba* out = &result.At(0, j);
+            for (int i = 0; i < newWidth; ++i)
+                out[i] = Sample(sourceX[static_cast<std::size_t>(i)], y);
+        }
+    });
+    return made;
+}
+
+}  // namespace bmpfx
