@@ -7,10 +7,11 @@
 #include <optional>
 #include <span>
 
-#include "header_layout.h"
-#include "little_endian.h"
 #include "bmp/stream_io.h"
-#include "bmp/strict_checks.h"
+#include "byte_source.h"
+#include "decoder.h"
+#include "header_layout.h"
+#include "read_policy.h"
 
 namespace bmpfx {
 namespace {
@@ -52,18 +53,9 @@ int FileBitDepth(const char* path) {
 ReadResult CheckStrictRead(const char* path) {
     const FileHandle stream = OpenForReading(path);
     if (!stream) return ReadResult::kCannotOpen;
-    // The reader's own order: signature, then a short header, then the checks.
-    std::array<std::uint8_t, kHeadersSize> bytes{};
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
-    if (got >= 2 && LoadLittle16(bytes.data()) != kBmpSignature) return ReadResult::kNotBmp;
-    if (got < bytes.size()) {
-        return std::ferror(stream.get()) != 0 ? ReadResult::kCannotOpen
-                                              : ReadResult::kTruncatedHeader;
-    }
-    BitmapFileHeader file;
-    BitmapInfoHeader info;
-    DecodeHeaders(bytes, file, info);
-    return CheckStrictHeaders(file, info);
+    // The reader's own header stage, which looks at the first 54 bytes alone.
+    ByteSource source(stream.get());
+    return ReadBmpHeaders(source, kStrictPolicy).result;
 }
 
 }  // namespace bmpfx

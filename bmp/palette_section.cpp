@@ -14,25 +14,6 @@ constexpr std::size_t kEntryBytes = 4;
 static_assert(sizeof(BgraPixel) == kEntryBytes);
 }  // namespace
 
-void ReadPaletteSection(Bitmap& bitmap, std::int32_t storedBytes, std::FILE* stream) {
-    const int colors = bitmap.NumberOfColors();
-    // The entry count comes from the pixel offset alone; biClrUsed is not trusted.
-    int count = storedBytes / 4;
-    if (count > colors) count = colors;
-    if (count > 0 && bitmap.palette.size() >= static_cast<std::size_t>(count)) {
-        // One read for the whole table, straight into the entries, as
-        // entry-by-entry reads would transfer it: an entry cut by the end of
-        // the file takes the bytes that arrived and keeps the rest of its
-        // default colour.
-        if (std::feof(stream) == 0) {
-            std::fread(bitmap.palette.data(), kEntryBytes, static_cast<std::size_t>(count), stream);
-        }
-    }
-    // Indices the file does not define read as white.
-    for (int i = std::max(count, 0); i < colors; ++i)
-        bitmap.SetColor(i, kTransparentWhite);
-}
-
 bool WritePaletteSection(const Bitmap& bitmap, std::FILE* stream) {
     const int colors = bitmap.NumberOfColors();
     std::array<std::uint8_t, 256 * kEntryBytes> bytes;

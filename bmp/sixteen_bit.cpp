@@ -17,22 +17,6 @@
 #include "little_endian.h"
 
 namespace bmpfx {
-namespace {
-
-// Reads the low 16 bits of a 32-bit mask and discards the high 16, each half
-// with its own read. A half cut by the end of the file keeps the bytes that
-// arrived over the old value; a missing one keeps the old value.
-std::uint32_t ReadMask(std::uint32_t mask, std::FILE* stream) {
-    std::array<std::uint8_t, 2> low{};
-    StoreLittle16(low.data(), mask);
-    ReadExactly(low.data(), 2, 1, stream);
-    std::array<std::uint8_t, 2> high{};
-    ReadExactly(high.data(), 2, 1, stream);
-    return LoadLittle16(low.data());
-}
-
-}  // namespace
-
 SixteenBitDecoder::SixteenBitDecoder(const std::array<std::uint32_t, 3>& masks,
                                      std::uint32_t alphaMask) {
     alphaMask &= 0xFFFF;
@@ -77,35 +61,6 @@ void SixteenBitDecoder::DecodeRow(const std::uint8_t* row, std::size_t got, Bgra
         out[x].green = repeated.green;
         out[x].red = repeated.red;
         if (alphaBits_ > 0) out[x].alpha = repeated.alpha;
-    }
-}
-
-void ReadSixteenBitSection(Bitmap& bitmap, bool bitFields, std::int32_t gap,
-                           std::span<std::uint8_t> row, std::FILE* stream) {
-    std::array<std::uint32_t, 3> masks = kDefaultSixteenBitMasks;
-    if (bitFields) {
-        for (std::uint32_t& mask : masks)
-            mask = ReadMask(mask, stream);
-    }
-    if (gap > 0) SkipBytes(static_cast<std::uint32_t>(gap), stream);
-    const SixteenBitDecoder decoder(masks);
-
-    // Pixel by pixel, a value that cannot be read keeps the previous one, and a
-    // value cut after its first byte takes that byte as its low byte. Once the
-    // file has ended, no later read transfers anything. Each row is read in
-    // one piece and decoded with exactly those outcomes.
-    const auto width = static_cast<std::size_t>(bitmap.width);
-    if (row.size() < width * 2 || bitmap.pixels.size() < width * bitmap.height) return;
-    std::uint32_t value = 0;  // what a file that ends before its first pixel gives
-    bool ended = false;
-    for (int y = bitmap.height - 1; y >= 0; --y) {
-        BgraPixel* const out = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
-        std::size_t got = 0;
-        if (!ended) {
-            got = std::feof(stream) != 0 ? 0 : std::fread(row.data(), 1, row.size(), stream);
-            ended = got < row.size();
-        }
-        decoder.DecodeRow(row.data(), got, out, width, value);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "bmp/peek_size.h"
 #include "bmp/stream_io.h"
-#include "bmp/strict_checks.h"
 #include "effects/tone/noise.h"
 
 namespace bmpfx {
