@@ -1,11 +1,8 @@
 #include <bmpfx/bmp/header_fields.h>
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <span>
 
 #include "bmp/stream_io.h"
 #include "byte_source.h"
@@ -26,10 +23,10 @@ struct Headers {
 std::optional<Headers> ReadRawHeaders(const char* path) {
     const FileHandle stream = OpenForReading(path);
     if (!stream) return std::nullopt;
-    std::array<std::uint8_t, kHeadersSize> bytes{};
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
+    // The decoder's first window, decoded as the decoder decodes it.
+    ByteSource source(stream.get());
     Headers headers;
-    DecodeHeaders(std::span(bytes).first(got), headers.file, headers.info);
+    DecodeHeaders(source.Window(0, kHeadersSize), headers.file, headers.info);
     return headers;
 }
 
