@@ -1,16 +1,16 @@
-// apply: a chain of toolkit operations over a canvas.
+// apply: a chain of toolkit operations over an image.
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/flow.h>
+#include <bmpfx/pipeline/chain.h>
 
+#include "chain_words.h"
 #include "commands.h"
 #include "depth_option.h"
 #include "exit_codes.h"
 #include "input_file.h"
-#include "operations.h"
 #include "output_file.h"
 #include "usage.h"
 
@@ -26,41 +26,29 @@ int RunApply(const Arguments& args) {
     }
 
     // Every word is checked before any work is done.
+    const bool allowTruncated = args.Has("--allow-truncated");
     std::string problem;
-    const auto steps = ParseOperations(std::span(args.operands).subspan(2),
-                                       {args.Has("--allow-truncated")}, problem);
-    if (!steps) return UsageError("apply", problem);
+    const auto chain = Chain::Parse(std::span(args.operands).subspan(2),
+                                    ProgramChainOptions(allowTruncated), problem);
+    if (!chain) return UsageError("apply", problem);
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
+    if (const auto reason = ReadInputFile(in, bitmap, allowTruncated))
         return ReadError(in, *reason);
-    const char* const inName = in == "-" ? "standard input" : in.c_str();
-    SaveResult save;
-    std::optional<CanvasResult> loaded;
-    if (steps->size() == 1 && steps->front().runAlone) {
-        // No canvas: the result is made from the loaded image as it is written.
-        steps->front().runAlone(bitmap, save);
-    } else {
-        const int width = bitmap.Width();
-        const int height = bitmap.Height();
-        loaded.emplace(Canvas::FromBitmap(std::move(bitmap)));
-        if (!*loaded) {
-            const std::string reason = loaded->error() == CanvasError::kOutOfMemory
-                                           ? NotEnoughMemory(width, height)
-                                           : Describe(loaded->error());
-            std::fprintf(stderr, "bmpfx: %s: %s\n", inName, reason.c_str());
-            return kExitFileError;
+    Flow flow = Flow::FromBitmap(std::move(bitmap));
+    if (const auto failure = chain->Run(flow)) {
+        if (failure->kind == StageFailure::Kind::kArgument) {
+            return UsageError("apply", failure->message);
         }
-        if (const auto failure = RunSteps(*steps, **loaded, save)) {
-            if (failure->exitCode == kExitUsage) return UsageError("apply", failure->message);
-            std::fprintf(stderr, "bmpfx: %s: %s\n", inName, failure->message.c_str());
-            return failure->exitCode;
-        }
+        const char* const inName = in == "-" ? "standard input" : in.c_str();
+        std::fprintf(stderr, "bmpfx: %s: %s\n", inName, failure->message.c_str());
+        return kExitFileError;
     }
     const int saveDepth = depth.value_or(24);
-    if (const auto failure = WriteOutputFile(
-            out, args.Has("--sync"), [&](const char* path) { return save(path, saveDepth); })) {
+    if (const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
+            return flow.SaveAndRelease(path, saveDepth);
+        })) {
         return WriteError(out, *failure);
     }
     return kExitOk;

@@ -19,14 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "chain_words.h"
 #include "commands.h"
 #include "depth_option.h"
 #include "exit_codes.h"
 #include "input_file.h"
 #include "interrupts.h"
-#include "numbers.h"
-#include "operations.h"
 #include "output_file.h"
+#include "pipeline/numbers.h"
 #include "system_error.h"
 #include "usage.h"
 
@@ -248,13 +248,14 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     std::string problem;
     if (plan.operations.empty()) {
         std::string hint;
-        if (ParseOperation(*outDir, {}, problem)) {
+        if (ParseStage(*outDir, {}, problem)) {
             hint = " (--out-dir took " + *outDir + " as the folder; give the folder after it)";
         }
         return UsageError(
             "batch", "no operation given" + hint + "; bmpfx convert copies a file without one");
     }
-    if (!ParseOperations(plan.operations, {args.Has("--allow-truncated")}, problem)) {
+    if (!Chain::Parse(plan.operations, ProgramChainOptions(args.Has("--allow-truncated")),
+                      problem)) {
         return UsageError("batch", problem);
     }
     const std::string* list = args.Value("--files-from");

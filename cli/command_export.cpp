@@ -11,8 +11,8 @@
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "numbers.h"
 #include "output_file.h"
+#include "pipeline/numbers.h"
 #include "system_error.h"
 #include "temporary_file.h"
 #include "usage.h"

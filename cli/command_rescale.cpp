@@ -8,8 +8,8 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "input_file.h"
-#include "numbers.h"
 #include "output_file.h"
+#include "pipeline/numbers.h"
 #include "usage.h"
 
 namespace bmpfx::cli {

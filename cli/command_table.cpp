@@ -7,8 +7,8 @@
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "nearest_name.h"
 #include "output_file.h"
+#include "pipeline/nearest_name.h"
 #include "usage.h"
 
 namespace bmpfx::cli {

@@ -1,6 +1,6 @@
 #include "depth_option.h"
 
-#include "numbers.h"
+#include "pipeline/numbers.h"
 
 namespace bmpfx::cli {
 

@@ -11,10 +11,11 @@
 #include <utility>
 
 #include <bmpfx/bmp/wide_reader.h>
+#include <bmpfx/canvas/flow.h>
 
 #include "bmp/other_formats.h"
-#include "system_error.h"
 #include "parallel/for_each_range.h"
+#include "system_error.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -34,13 +35,6 @@ struct Descriptor {
 };
 
 }  // namespace
-
-std::string NotEnoughMemory(std::int64_t width, std::int64_t height) {
-    const std::int64_t mebibytes =
-        (width * height * std::int64_t{sizeof(BgraPixel)} + (1 << 20) - 1) >> 20;
-    return "not enough memory for a " + std::to_string(width) + " x " + std::to_string(height) +
-           " image (" + std::to_string(mebibytes) + " MiB)";
-}
 
 std::string DescribeReadRefusal(const BmpReadReport& report) {
     if (report.result == ReadResult::kTooLarge && report.width > 0 && report.height > 0 &&

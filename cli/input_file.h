@@ -35,10 +35,6 @@ std::optional<std::string> OtherFormatReason(const std::string& path);
 // BMP" for a file of another format, "cannot read PATH: REASON" otherwise.
 std::string CannotRead(const std::string& path, const std::string& reason);
 
-// "not enough memory for a 16384 x 16384 image (1024 MiB)": the memory an
-// image of that size takes.
-std::string NotEnoughMemory(std::int64_t width, std::int64_t height);
-
 // Why the wide reader gave no image, as DescribeRefusal says, but naming
 // memory that ran out for an image within the reader's limits.
 std::string DescribeReadRefusal(const BmpReadReport& report);

@@ -11,7 +11,7 @@
 #include "exit_codes.h"
 #include "interrupts.h"
 #include "memory_reuse.h"
-#include "nearest_name.h"
+#include "pipeline/nearest_name.h"
 #include "standard_output.h"
 #include "thread_setting.h"
 #include "usage.h"
@@ -38,7 +38,7 @@ int Run(std::span<char* const> args) {
     std::vector<std::string_view> names;
     for (const Command& command : Commands())
         names.push_back(command.name);
-    return UsageError("", "unknown command: " + std::string(name) + DidYouMean(name, names));
+    return UsageError("", "unknown command: " + std::string(name) + bmpfx::DidYouMean(name, names));
 }
 
 }  // namespace

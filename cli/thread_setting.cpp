@@ -5,7 +5,7 @@
 
 #include <bmpfx/parallel/threads.h>
 
-#include "numbers.h"
+#include "pipeline/numbers.h"
 
 namespace bmpfx::cli {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "chain_words.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "input_file.h"
-#include "operations.h"
 
 namespace bmpfx::cli {
 namespace {

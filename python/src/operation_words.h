@@ -1,7 +1,5 @@
-// The operation words of `bmpfx apply` ("blur=3", "rotate=30", ...), parsed
-// and run as the program runs them. This file is the package's one link to
-// the program's table of words; the rest of the package sees only this
-// interface.
+// The toolkit's operation words ("blur=3", "rotate=30", ...), parsed and run
+// as the program runs them, over the package's canvases.
 #pragma once
 
 #include <memory>

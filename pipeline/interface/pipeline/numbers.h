@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 
 std::optional<int> ParseInt(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text);
@@ -26,4 +26,4 @@ std::optional<std::string> DoubleOutOfRange(std::string_view text);
 std::optional<std::string> IntsOutOfRange(std::string_view text);
 std::optional<std::string> DoublesOutOfRange(std::string_view text);
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

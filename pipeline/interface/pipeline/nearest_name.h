@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 
 // The known name closest to `name`, at most two edits away (insertions,
 // deletions, substitutions), or empty when none is that close.
@@ -14,4 +14,4 @@ std::string_view NearestName(std::string_view name, const std::vector<std::strin
 // " (did you mean NAME?)", or empty.
 std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& known);
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "pipeline/numbers.h"
 
 #include <cctype>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 namespace {
 
 template <typename T>
@@ -101,4 +101,4 @@ std::optional<char> ParseRescaleMode(std::string_view text) {
     return mode;
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

@@ -1,8 +1,8 @@
-#include "nearest_name.h"
+#include "pipeline/nearest_name.h"
 
 #include <algorithm>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 namespace {
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -41,4 +41,4 @@ std::string DidYouMean(std::string_view name, const std::vector<std::string_view
     return nearest.empty() ? std::string() : " (did you mean " + std::string(nearest) + "?)";
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

@@ -1,0 +1,181 @@
+// The geometric stages of a chain.
+#include <bmpfx/effects/geometry.h>
+
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include <bmpfx/bitmap/pixel_copy.h>
+#include <bmpfx/bitmap/rescale.h>
+#include <bmpfx/limits.h>
+
+#include "effects/geometry/planned_turn.h"
+#include "in_place_stage.h"
+
+namespace bmpfx::stages {
+namespace {
+
+using Failure = std::optional<StageFailure>;
+
+// Sizes a stage builds: those the readers accept. Far beyond them memory
+// runs out first.
+bool TooLarge(const CanvasSize& size) {
+    return size.Pixels() > kMaxPixels;
+}
+
+// A stage that replaces the image with the canvas operation's result.
+template <typename Build>
+Stage Rebuilding(const char* name, Build build) {
+    return Stage{"", StageNeed::kWhole, [name, build](Flow& flow) {
+                     return flow.Replace(name, [&](const Canvas& c) { return build(c); });
+                 }};
+}
+
+// The canvas as a bitmap for the bitmap layer's operations, and back. The
+// bitmap is the one the canvas was loaded from, so its resolution is kept;
+// the canvas keeps its sampling mode.
+Bitmap TakeBitmap(Canvas& c) {
+    Bitmap bitmap = std::move(c.bitmap);
+    if (bitmap.Width() != c.width || bitmap.Height() != c.height) bitmap.SetSize(c.width, c.height);
+    for (std::size_t i = 0; i < c.pixels.size() && i < bitmap.pixels.size(); ++i) {
+        const Rgba p = c.pixels[i];
+        bitmap.pixels[i] = BgraPixel{p.b, p.g, p.r, p.a};
+    }
+    return bitmap;
+}
+
+Failure PutBitmap(Canvas& c, Bitmap&& bitmap, const char* name) {
+    const int mode = c.sampleMode;
+    CanvasResult made = Canvas::FromBitmap(std::move(bitmap));
+    if (!made) return Flow::Failed(name, made.error());
+    c = std::move(*made);
+    c.sampleMode = mode;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Stage Sample(int mode) {
+    return InPlaceStage(StageNeed::kWhole, [mode](Canvas& c) { c.SetSampleMode(mode); });
+}
+
+Stage Distort(int mode) {
+    return Stage{
+        "", StageNeed::kWhole, [mode](Flow& flow) -> Failure {
+            if (auto failure = flow.MakeWhole()) return failure;
+            if (TooLarge(*flow.Whole().DistortedSize(mode))) {
+                return StageFailure{StageFailure::Kind::kError, "distort=1: the image is too tall"};
+            }
+            return flow.Replace("distort", [&](const Canvas& c) { return c.Distort(mode); });
+        }};
+}
+
+Stage Resize(double sx, double sy) {
+    return Stage{
+        "", StageNeed::kWhole, [sx, sy](Flow& flow) -> Failure {
+            if (auto failure = flow.MakeWhole()) return failure;
+            const Canvas& c = flow.Whole();
+            const CanvasSize size = c.ResizedSize(sx, sy);
+            if (size.width < 1 || size.height < 1 || TooLarge(size)) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "resize=%g,%g: a %d x %d image would become %lld x %lld "
+                              "pixels",
+                              sx, sy, c.width, c.height, static_cast<long long>(size.width),
+                              static_cast<long long>(size.height));
+                return StageFailure{StageFailure::Kind::kArgument, text};
+            }
+            return flow.Replace("resize", [&](const Canvas& from) { return from.Resize(sx, sy); });
+        }};
+}
+
+Stage Rescale(char mode, int n) {
+    return Stage{"", StageNeed::kWhole, [mode, n](Flow& flow) -> Failure {
+                     if (auto failure = flow.MakeWhole()) return failure;
+                     Canvas& c = flow.Whole();
+                     const auto size = RescaledSize(c.width, c.height, mode, n);
+                     if (!size || TooLarge(CanvasSize{size->first, size->second})) {
+                         return StageFailure{StageFailure::Kind::kArgument,
+                                             "rescale: the rescaled image would be too large"};
+                     }
+                     Bitmap bitmap = TakeBitmap(c);
+                     if (!bmpfx::Rescale(bitmap, mode, n)) {
+                         return StageFailure{StageFailure::Kind::kMemory,
+                                             "rescale: not enough memory to rescale the image"};
+                     }
+                     return PutBitmap(c, std::move(bitmap), "rescale");
+                 }};
+}
+
+Stage Rotate(double degrees) {
+    return Stage{"", StageNeed::kWhole, [degrees](Flow& flow) -> Failure {
+                     if (auto failure = flow.MakeWhole()) return failure;
+                     if (TooLarge(flow.Whole().RotatedBound())) {
+                         return StageFailure{StageFailure::Kind::kError,
+                                             "rotate: the image is too large to turn"};
+                     }
+                     // The turn is planned, then sampled a band at a time as it
+                     // is written or built, never held whole twice.
+                     auto plan = PlannedTurn::Plan(flow.Whole(), degrees);
+                     if (!plan) {
+                         return flow.Replace("rotate",
+                                             [&](const Canvas& c) { return c.Rotate(degrees); });
+                     }
+                     if (const auto error = plan->Error()) return Flow::Failed("rotate", *error);
+                     flow.SetRows("rotate", std::make_shared<PlannedTurn>(std::move(*plan)));
+                     return std::nullopt;
+                 }};
+}
+
+Stage Turn(int degrees) {
+    return Rebuilding("turn", [degrees](const Canvas& c) { return c.Turn(degrees); });
+}
+
+Stage Flip() {
+    return Rebuilding("flip", [](const Canvas& c) { return c.Flip(); });
+}
+
+Stage Flop() {
+    return Rebuilding("flop", [](const Canvas& c) { return c.Flop(); });
+}
+
+Stage Trim() {
+    return Rebuilding("trim", [](const Canvas& c) { return c.Trim(); });
+}
+
+Stage Crop(int x, int y, int width, int height) {
+    return Stage{"", StageNeed::kRow, [x, y, width, height](Flow& flow) -> Failure {
+                     if (auto failure = flow.MakeWhole()) return failure;
+                     const Canvas& c = flow.Whole();
+                     if (x < 0 || y < 0 || width < 1 || height < 1 ||
+                         static_cast<long long>(x) + width > c.width ||
+                         static_cast<long long>(y) + height > c.height) {
+                         char text[160];
+                         std::snprintf(text, sizeof text,
+                                       "crop=%d,%d,%d,%d reaches outside the %d x %d image", x, y,
+                                       width, height, c.width, c.height);
+                         return StageFailure{StageFailure::Kind::kArgument, text};
+                     }
+                     return flow.Replace("crop", [&](const Canvas& from) {
+                         return from.Crop(x, y, width, height);
+                     });
+                 }};
+}
+
+Stage Paste(std::string source, int x, int y, ImageReader read) {
+    return Stage{"", StageNeed::kWhole,
+                 [source = std::move(source), x, y, read = std::move(read)](Flow& flow) -> Failure {
+                     Bitmap pasted;
+                     if (const auto problem = read(source, pasted)) {
+                         return StageFailure{StageFailure::Kind::kError, "paste: " + *problem};
+                     }
+                     if (auto failure = flow.MakeWhole()) return failure;
+                     Canvas& c = flow.Whole();
+                     Bitmap bitmap = TakeBitmap(c);
+                     CopyPixelRange(pasted, 0, pasted.Width() - 1, 0, pasted.Height() - 1, bitmap,
+                                    x, y);
+                     return PutBitmap(c, std::move(bitmap), "paste");
+                 }};
+}
+
+}  // namespace bmpfx::stages

@@ -1,0 +1,30 @@
+// A stage that changes the canvas it is given in place. Private to the effects.
+#pragma once
+
+#include <optional>
+#include <type_traits>
+
+#include <bmpfx/canvas/flow.h>
+
+namespace bmpfx {
+
+// Runs `change` on the whole canvas; a change that needs working memory
+// reports whether it had it.
+template <typename Change>
+Stage InPlaceStage(StageNeed need, Change change) {
+    return Stage{"", need, [change](Flow& flow) -> std::optional<StageFailure> {
+                     if (auto failure = flow.MakeWhole()) return failure;
+                     Canvas& canvas = flow.Whole();
+                     if constexpr (std::is_same_v<decltype(change(canvas)), bool>) {
+                         if (!change(canvas)) {
+                             return StageFailure{StageFailure::Kind::kMemory,
+                                                 "not enough memory for the operation"};
+                         }
+                     } else {
+                         change(canvas);
+                     }
+                     return std::nullopt;
+                 }};
+}
+
+}  // namespace bmpfx

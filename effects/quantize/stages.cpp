@@ -1,0 +1,25 @@
+// The quantizing stages of a chain.
+#include <bmpfx/effects/quantize.h>
+
+#include "in_place_stage.h"
+
+namespace bmpfx::stages {
+
+Stage Posterize(int bits) {
+    return InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.Posterize(bits); });
+}
+
+Stage NoiseDither(int bits) {
+    return InPlaceStage(StageNeed::kWhole, [bits](Canvas& c) { c.NoiseDither(bits); });
+}
+
+Stage OrderedDither(int bits) {
+    return InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.OrderedDither(bits); });
+}
+
+Stage FloydSteinberg(int bits) {
+    // The error carried to the next row orders every row after the one before.
+    return InPlaceStage(StageNeed::kWhole, [bits](Canvas& c) { c.FloydSteinbergDither(bits); });
+}
+
+}  // namespace bmpfx::stages

@@ -1,0 +1,102 @@
+// The image on its way through a chain of stages: the bitmap a file gave, a
+// canvas, or rows left to be made as they are needed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/canvas/canvas.h>
+
+namespace bmpfx {
+
+class RowSource;
+
+/// Why a stage of a chain could not run.
+struct StageFailure {
+    enum class Kind {
+        kArgument,  // the stage's value does not fit this image (a crop outside it)
+        kMemory,    // the image or the stage's working memory could not be had
+        kError,     // anything else: an unreadable file, a result with nothing left
+    };
+    Kind kind = Kind::kError;
+    std::string message;
+};
+
+/// What a stage needs of its upstream to make one row of its result.
+enum class StageNeed {
+    kRow,     // the same row
+    kWindow,  // a window of rows around it
+    kWhole,   // the whole image
+};
+
+/// "not enough memory for a 16384 x 16384 image (1024 MiB)": the memory an
+/// image of that size takes.
+std::string NotEnoughMemory(std::int64_t width, std::int64_t height);
+
+/// The image a chain works on. It starts as a loaded bitmap or a canvas; a
+/// stage that needs the whole image makes a canvas of it, and a stage whose
+/// result can be made a row at a time may leave it so, to be made as it is
+/// written or when the next stage needs it whole.
+class Flow {
+  public:
+    /// The canvas of the bitmap is made when a stage first needs it.
+    static Flow FromBitmap(Bitmap&& loaded);
+    static Flow FromCanvas(Canvas&& canvas);
+
+    Flow(Flow&&) noexcept;
+    Flow& operator=(Flow&&) noexcept;
+    ~Flow();
+
+    int Width() const;
+    int Height() const;
+
+    /// Makes the image a canvas, unless it is one; kMemory when it cannot.
+    std::optional<StageFailure> MakeWhole();
+    /// The canvas, once MakeWhole has succeeded.
+    Canvas& Whole() { return canvas_; }
+    /// The loaded bitmap while no canvas has been made of it; null after.
+    const Bitmap* Loaded() const;
+
+    /// Replaces the image with the canvas `build` makes from it; `name`
+    /// begins the message of a failure. The image the canvas was loaded from
+    /// is let go first: nothing reads it again and the new canvas brings its
+    /// own, so the largest images are not held three times over.
+    std::optional<StageFailure> Replace(std::string_view name,
+                                        const std::function<CanvasResult(const Canvas&)>& build);
+    /// A failure naming the stage for a canvas operation's error.
+    static StageFailure Failed(std::string_view name, CanvasError error);
+
+    /// Leaves the result of stage `name` as rows made from the current canvas
+    /// or loaded bitmap, which stay as they are until the rows are made. The
+    /// image the canvas was loaded from is let go, as by Replace.
+    void SetRows(std::string_view name, std::shared_ptr<const RowSource> rows);
+
+    /// Writes the image at `depth` as Canvas::SaveAndRelease does; the flow
+    /// is empty afterwards, whatever the result.
+    bool SaveAndRelease(const char* path, int depth);
+    /// The image as a canvas, taken out of the flow.
+    std::optional<StageFailure> TakeCanvas(Canvas& out);
+
+  private:
+    Flow() = default;
+
+    Bitmap loaded_;
+    bool holdsLoaded_ = false;
+    Canvas canvas_;
+    std::shared_ptr<const RowSource> rows_;
+    std::string rowsName_;
+};
+
+/// One operation of a chain, ready to run over a flow.
+struct Stage {
+    std::string word;  // as the chain was written ("blur=3"); empty when built in code
+    StageNeed need = StageNeed::kWhole;
+    std::function<std::optional<StageFailure>(Flow&)> run;
+};
+
+}  // namespace bmpfx

@@ -1,0 +1,15 @@
+// The quantizing stages of a chain: each reduces red, green and blue to `bits`
+// (1 to 8) per channel, as the canvas operation of the same name does
+// (<bmpfx/canvas/canvas.h>).
+#pragma once
+
+#include <bmpfx/canvas/flow.h>
+
+namespace bmpfx::stages {
+
+Stage Posterize(int bits);
+Stage NoiseDither(int bits);
+Stage OrderedDither(int bits);
+Stage FloydSteinberg(int bits);
+
+}  // namespace bmpfx::stages

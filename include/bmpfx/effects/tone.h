@@ -1,0 +1,20 @@
+// The tone stages of a chain: each changes every pixel in place from that
+// pixel alone, as the canvas operation of the same name does
+// (<bmpfx/canvas/canvas.h>), apart from Noise, whose draws follow a scan order.
+#pragma once
+
+#include <bmpfx/canvas/flow.h>
+
+namespace bmpfx::stages {
+
+Stage Brightness(double factor);
+Stage Contrast(double amount);
+// kMemory when its working memory cannot be had.
+Stage Saturation(double amount);
+Stage Negate();
+// IsolateChannel(channel): 0 red, 1 green, 2 blue, 3 alpha.
+Stage Isolate(int channel);
+// AddNoise(amount), amount 0 or more.
+Stage Noise(double amount);
+
+}  // namespace bmpfx::stages
