@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <bmpfx/canvas/canvas.h>
+#include <bmpfx/pipeline/chain.h>
 
 namespace {
 
@@ -119,7 +122,30 @@ void BM_ChannelMosaic(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// A chain of operation words run over the canvas: adjacent table operations
+// are fused into one pass, so four of them cost about what one does.
+void RunChain(benchmark::State& state, const std::vector<std::string>& words) {
+    std::string problem;
+    const auto chain = bmpfx::Chain::Parse(words, {}, problem);
+    if (!chain) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    RunInPlace(state, [&](Canvas& c) {
+        bmpfx::Flow flow = bmpfx::Flow::FromCanvas(std::move(c));
+        if (chain->Run(flow) || flow.TakeCanvas(c)) state.SkipWithError("the chain failed");
+    });
+}
+void BM_ChainBrightness(benchmark::State& state) {
+    RunChain(state, {"brightness=1.3"});
+}
+void BM_ChainFusedPointOperations(benchmark::State& state) {
+    RunChain(state, {"brightness=1.3", "contrast=1.2", "isolate=red", "posterize=3"});
+}
+
 BENCHMARK(BM_AdjustBrightness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainBrightness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainFusedPointOperations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsolateChannel)->Unit(benchmark::kMillisecond);

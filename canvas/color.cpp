@@ -117,6 +117,17 @@ ChannelTable QuantizeLevels(int n) {
     return table;
 }
 
+ChannelTables Then(const ChannelTables& first, const ChannelTables& second) {
+    ChannelTables both;
+    for (int c = 0; c < 256; ++c) {
+        both.r[c] = second.r[first.r[c]];
+        both.g[c] = second.g[first.g[c]];
+        both.b[c] = second.b[first.b[c]];
+        both.a[c] = second.a[first.a[c]];
+    }
+    return both;
+}
+
 ChannelTable ScaleTable(double factor) {
     ChannelTable table{};
     for (int c = 0; c < 256; ++c)

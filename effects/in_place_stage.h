@@ -12,7 +12,8 @@ namespace bmpfx {
 // reports whether it had it.
 template <typename Change>
 Stage InPlaceStage(StageNeed need, Change change) {
-    return Stage{"", need, [change](Flow& flow) -> std::optional<StageFailure> {
+    return Stage{"", need,
+                 [change](Flow& flow) -> std::optional<StageFailure> {
                      if (auto failure = flow.MakeWhole()) return failure;
                      Canvas& canvas = flow.Whole();
                      if constexpr (std::is_same_v<decltype(change(canvas)), bool>) {
@@ -24,7 +25,8 @@ Stage InPlaceStage(StageNeed need, Change change) {
                          change(canvas);
                      }
                      return std::nullopt;
-                 }};
+                 },
+                 std::nullopt};
 }
 
 }  // namespace bmpfx

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <bmpfx/bmp/wide_reader.h>
+#include <bmpfx/effects/tone.h>
 
 namespace bmpfx {
 
@@ -35,7 +36,16 @@ std::optional<Chain> Chain::Parse(std::span<const std::string> words, const Chai
         if (!stage) return std::nullopt;
         const std::string_view name = std::string_view(word).substr(0, word.find('='));
         chain.drawsRandom_ = chain.drawsRandom_ || name == "noise" || name == "noise-dither";
-        chain.stages_.push_back(std::move(*stage));
+        // Adjacent stages that are tables per channel run as one pass of
+        // the tables composed: the same bytes, one read and write of each pixel.
+        if (stage->tables && !chain.stages_.empty() && chain.stages_.back().tables) {
+            Stage& previous = chain.stages_.back();
+            Stage both = stages::MapChannels(Then(*previous.tables, *stage->tables));
+            both.word = previous.word + " " + stage->word;
+            previous = std::move(both);
+        } else {
+            chain.stages_.push_back(std::move(*stage));
+        }
     }
     return chain;
 }

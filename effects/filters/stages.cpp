@@ -21,7 +21,8 @@ Stage Edges() {
 }
 
 Stage Mosaic(int cellSize) {
-    return Stage{"", StageNeed::kRow, [cellSize](Flow& flow) -> std::optional<StageFailure> {
+    return Stage{"", StageNeed::kRow,
+                 [cellSize](Flow& flow) -> std::optional<StageFailure> {
                      // Straight from the loaded image when no canvas is made of it yet.
                      if (const Bitmap* loaded = flow.Loaded()) {
                          flow.SetRows("mosaic", std::make_shared<MosaicRows>(*loaded, cellSize));
@@ -30,7 +31,8 @@ Stage Mosaic(int cellSize) {
                      if (auto failure = flow.MakeWhole()) return failure;
                      flow.SetRows("mosaic", std::make_shared<MosaicRows>(flow.Whole(), cellSize));
                      return std::nullopt;
-                 }};
+                 },
+                 std::nullopt};
 }
 
 }  // namespace bmpfx::stages

@@ -26,9 +26,11 @@ bool TooLarge(const CanvasSize& size) {
 // A stage that replaces the image with the canvas operation's result.
 template <typename Build>
 Stage Rebuilding(const char* name, Build build) {
-    return Stage{"", StageNeed::kWhole, [name, build](Flow& flow) {
+    return Stage{"", StageNeed::kWhole,
+                 [name, build](Flow& flow) {
                      return flow.Replace(name, [&](const Canvas& c) { return build(c); });
-                 }};
+                 },
+                 std::nullopt};
 }
 
 // The canvas as a bitmap for the bitmap layer's operations, and back. The
@@ -61,18 +63,21 @@ Stage Sample(int mode) {
 
 Stage Distort(int mode) {
     return Stage{
-        "", StageNeed::kWhole, [mode](Flow& flow) -> Failure {
+        "", StageNeed::kWhole,
+        [mode](Flow& flow) -> Failure {
             if (auto failure = flow.MakeWhole()) return failure;
             if (TooLarge(*flow.Whole().DistortedSize(mode))) {
                 return StageFailure{StageFailure::Kind::kError, "distort=1: the image is too tall"};
             }
             return flow.Replace("distort", [&](const Canvas& c) { return c.Distort(mode); });
-        }};
+        },
+        std::nullopt};
 }
 
 Stage Resize(double sx, double sy) {
     return Stage{
-        "", StageNeed::kWhole, [sx, sy](Flow& flow) -> Failure {
+        "", StageNeed::kWhole,
+        [sx, sy](Flow& flow) -> Failure {
             if (auto failure = flow.MakeWhole()) return failure;
             const Canvas& c = flow.Whole();
             const CanvasSize size = c.ResizedSize(sx, sy);
@@ -86,11 +91,13 @@ Stage Resize(double sx, double sy) {
                 return StageFailure{StageFailure::Kind::kArgument, text};
             }
             return flow.Replace("resize", [&](const Canvas& from) { return from.Resize(sx, sy); });
-        }};
+        },
+        std::nullopt};
 }
 
 Stage Rescale(char mode, int n) {
-    return Stage{"", StageNeed::kWhole, [mode, n](Flow& flow) -> Failure {
+    return Stage{"", StageNeed::kWhole,
+                 [mode, n](Flow& flow) -> Failure {
                      if (auto failure = flow.MakeWhole()) return failure;
                      Canvas& c = flow.Whole();
                      const auto size = RescaledSize(c.width, c.height, mode, n);
@@ -104,11 +111,13 @@ Stage Rescale(char mode, int n) {
                                              "rescale: not enough memory to rescale the image"};
                      }
                      return PutBitmap(c, std::move(bitmap), "rescale");
-                 }};
+                 },
+                 std::nullopt};
 }
 
 Stage Rotate(double degrees) {
-    return Stage{"", StageNeed::kWhole, [degrees](Flow& flow) -> Failure {
+    return Stage{"", StageNeed::kWhole,
+                 [degrees](Flow& flow) -> Failure {
                      if (auto failure = flow.MakeWhole()) return failure;
                      if (TooLarge(flow.Whole().RotatedBound())) {
                          return StageFailure{StageFailure::Kind::kError,
@@ -124,7 +133,8 @@ Stage Rotate(double degrees) {
                      if (const auto error = plan->Error()) return Flow::Failed("rotate", *error);
                      flow.SetRows("rotate", std::make_shared<PlannedTurn>(std::move(*plan)));
                      return std::nullopt;
-                 }};
+                 },
+                 std::nullopt};
 }
 
 Stage Turn(int degrees) {
@@ -144,7 +154,8 @@ Stage Trim() {
 }
 
 Stage Crop(int x, int y, int width, int height) {
-    return Stage{"", StageNeed::kRow, [x, y, width, height](Flow& flow) -> Failure {
+    return Stage{"", StageNeed::kRow,
+                 [x, y, width, height](Flow& flow) -> Failure {
                      if (auto failure = flow.MakeWhole()) return failure;
                      const Canvas& c = flow.Whole();
                      if (x < 0 || y < 0 || width < 1 || height < 1 ||
@@ -159,7 +170,8 @@ Stage Crop(int x, int y, int width, int height) {
                      return flow.Replace("crop", [&](const Canvas& from) {
                          return from.Crop(x, y, width, height);
                      });
-                 }};
+                 },
+                 std::nullopt};
 }
 
 Stage Paste(std::string source, int x, int y, ImageReader read) {
@@ -175,7 +187,8 @@ Stage Paste(std::string source, int x, int y, ImageReader read) {
                      CopyPixelRange(pasted, 0, pasted.Width() - 1, 0, pasted.Height() - 1, bitmap,
                                     x, y);
                      return PutBitmap(c, std::move(bitmap), "paste");
-                 }};
+                 },
+                 std::nullopt};
 }
 
 }  // namespace bmpfx::stages

@@ -2,11 +2,14 @@
 #include <bmpfx/effects/quantize.h>
 
 #include "in_place_stage.h"
+#include "point_tables.h"
 
 namespace bmpfx::stages {
 
 Stage Posterize(int bits) {
-    return InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.Posterize(bits); });
+    Stage stage = InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.Posterize(bits); });
+    stage.tables = PosterizeTables(bits);
+    return stage;
 }
 
 Stage NoiseDither(int bits) {

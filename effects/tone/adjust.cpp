@@ -12,6 +12,7 @@
 
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
+#include "point_tables.h"
 
 namespace bmpfx {
 namespace {
@@ -37,6 +38,31 @@ bool IsIdentity(const ChannelTable& table) {
 
 }  // namespace
 
+ChannelTables BrightnessTables(double factor) {
+    const ChannelTable scaled = ScaleTable(factor);
+    return ChannelTables{scaled, scaled, scaled, scaled};
+}
+
+ChannelTables ContrastTables(double amount) {
+    const ChannelTable colour =
+        TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.r, c, amount); });
+    // Alpha is blended too, from the pivot's opaque 255.
+    const ChannelTable alpha =
+        TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.a, c, amount); });
+    return ChannelTables{colour, colour, colour, alpha};
+}
+
+ChannelTables IsolateTables(int channel) {
+    ChannelTables tables;
+    ChannelTable* const each[4] = {&tables.r, &tables.g, &tables.b, &tables.a};
+    for (int k = 0; k < 4; ++k) {
+        // Outside 0 to 3 every channel is kept, as IsolateChannel leaves the image.
+        const bool keep = channel == k || channel < 0 || channel > 3;
+        *each[k] = TableOf([keep](std::uint8_t c) { return keep ? c : std::uint8_t{0}; });
+    }
+    return tables;
+}
+
 void Canvas::AdjustBrightness(double factor) {
     const ChannelTable scaled = ScaleTable(factor);
     if (IsIdentity(scaled)) return;
@@ -46,15 +72,9 @@ void Canvas::AdjustBrightness(double factor) {
 }
 
 void Canvas::AdjustContrast(double amount) {
-    const ChannelTable colour =
-        TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.r, c, amount); });
-    // Alpha is blended too, from the pivot's opaque 255.
-    const ChannelTable alpha =
-        TableOf([&](std::uint8_t c) { return LerpChannel(kContrastPivot.a, c, amount); });
-    if (IsIdentity(colour) && IsIdentity(alpha)) return;
-    ForEachElement(pixels.data(), pixelCount, [&colour, &alpha](Rgba& p) {
-        p = Rgba{colour[p.r], colour[p.g], colour[p.b], alpha[p.a]};
-    });
+    const ChannelTables tables = ContrastTables(amount);
+    if (IsIdentity(tables.r) && IsIdentity(tables.a)) return;
+    ForEachElement(pixels.data(), pixelCount, [&tables](Rgba& p) { p = MapChannels(p, tables); });
 }
 
 bool Canvas::AdjustSaturation(double amount) {

@@ -2,15 +2,39 @@
 #include <bmpfx/effects/tone.h>
 
 #include "in_place_stage.h"
+#include "parallel/for_each_range.h"
+#include "point_tables.h"
 
 namespace bmpfx::stages {
+namespace {
+
+Stage WithTables(Stage stage, const ChannelTables& tables) {
+    stage.tables = tables;
+    return stage;
+}
+
+}  // namespace
+
+Stage MapChannels(const ChannelTables& tables) {
+    return WithTables(
+        InPlaceStage(StageNeed::kRow,
+                     [tables](Canvas& c) {
+                         ForEachElement(c.pixels.data(), c.pixelCount,
+                                        [&tables](Rgba& p) { p = bmpfx::MapChannels(p, tables); });
+                     }),
+        tables);
+}
 
 Stage Brightness(double factor) {
-    return InPlaceStage(StageNeed::kRow, [factor](Canvas& c) { c.AdjustBrightness(factor); });
+    return WithTables(
+        InPlaceStage(StageNeed::kRow, [factor](Canvas& c) { c.AdjustBrightness(factor); }),
+        BrightnessTables(factor));
 }
 
 Stage Contrast(double amount) {
-    return InPlaceStage(StageNeed::kRow, [amount](Canvas& c) { c.AdjustContrast(amount); });
+    return WithTables(
+        InPlaceStage(StageNeed::kRow, [amount](Canvas& c) { c.AdjustContrast(amount); }),
+        ContrastTables(amount));
 }
 
 Stage Saturation(double amount) {
@@ -23,7 +47,9 @@ Stage Negate() {
 }
 
 Stage Isolate(int channel) {
-    return InPlaceStage(StageNeed::kRow, [channel](Canvas& c) { c.IsolateChannel(channel); });
+    return WithTables(
+        InPlaceStage(StageNeed::kRow, [channel](Canvas& c) { c.IsolateChannel(channel); }),
+        IsolateTables(channel));
 }
 
 Stage Noise(double amount) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "helpers/test_support.h"
@@ -105,6 +106,49 @@ TEST(ChainTest, StagesDeclareWhatTheyNeed) {
                                              StageNeed::kWhole, StageNeed::kWhole}));
     EXPECT_TRUE(chain.DrawsRandom());
     EXPECT_FALSE(Parsed({"blur=3"}).DrawsRandom());
+}
+
+// Each fusion of adjacent table stages gives, in one stage, the bytes the
+// canvas operations give one after another.
+TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
+    using Step = std::function<void(Canvas&)>;
+    const std::vector<std::pair<std::string, Step>> steps{
+        {"brightness=1.3", [](Canvas& c) { c.AdjustBrightness(1.3); }},
+        {"brightness=0.45", [](Canvas& c) { c.AdjustBrightness(0.45); }},
+        {"contrast=1.7", [](Canvas& c) { c.AdjustContrast(1.7); }},
+        {"contrast=-0.4", [](Canvas& c) { c.AdjustContrast(-0.4); }},
+        {"isolate=green", [](Canvas& c) { c.IsolateChannel(1); }},
+        {"isolate=alpha", [](Canvas& c) { c.IsolateChannel(3); }},
+        {"posterize=3", [](Canvas& c) { c.Posterize(3); }},
+        {"posterize=1", [](Canvas& c) { c.Posterize(1); }},
+    };
+    // Every ordered pair, and all of them in a row.
+    std::vector<std::vector<std::size_t>> chains;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        for (std::size_t j = 0; j < steps.size(); ++j)
+            chains.push_back({i, j});
+    chains.push_back({0, 2, 4, 6, 1, 3, 7});
+    for (const auto& picked : chains) {
+        std::vector<std::string> words;
+        Canvas want = VariedCanvas(29, 17, 3);
+        for (const std::size_t k : picked) {
+            words.push_back(steps[k].first);
+            steps[k].second(want);
+        }
+        const Chain chain = Parsed(words);
+        SCOPED_TRACE(chain.Stages().front().word);
+        ASSERT_EQ(chain.Stages().size(), 1u);
+        Flow flow = Flow::FromCanvas(VariedCanvas(29, 17, 3));
+        ASSERT_FALSE(chain.Run(flow));
+        Canvas got;
+        ASSERT_FALSE(flow.TakeCanvas(got));
+        EXPECT_EQ(got.pixels, want.pixels);
+    }
+    // Anything else between them keeps them apart.
+    EXPECT_EQ(Parsed({"brightness=2", "negate", "contrast=2", "saturation=0.5", "posterize=2"})
+                  .Stages()
+                  .size(),
+              5u);
 }
 
 }  // namespace

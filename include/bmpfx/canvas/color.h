@@ -62,6 +62,17 @@ ChannelTable QuantizeLevels(int n);
 // ScaleChannel(c, factor) for every c.
 ChannelTable ScaleTable(double factor);
 
+// A table for each channel, applied together to every pixel.
+struct ChannelTables {
+    ChannelTable r{}, g{}, b{}, a{};
+};
+// The tables that give in one look-up what `first` and then `second` give.
+ChannelTables Then(const ChannelTables& first, const ChannelTables& second);
+// The pixel with each channel through its table.
+inline Rgba MapChannels(Rgba p, const ChannelTables& t) {
+    return Rgba{t.r[p.r], t.g[p.g], t.b[p.b], t.a[p.a]};
+}
+
 // The step between two levels of an n-bit channel, 255 / (255 >> (8 - n)) in
 // single precision; n is clamped into 1..8.
 float QuantizeStep(int n);

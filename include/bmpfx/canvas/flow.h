@@ -11,6 +11,7 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/color.h>
 
 namespace bmpfx {
 
@@ -97,6 +98,9 @@ struct Stage {
     std::string word;  // as the chain was written ("blur=3"); empty when built in code
     StageNeed need = StageNeed::kWhole;
     std::function<std::optional<StageFailure>(Flow&)> run;
+    // For a stage that maps each channel through a table, the tables: what it
+    // does, to be fused with the tables of its neighbours.
+    std::optional<ChannelTables> tables;
 };
 
 }  // namespace bmpfx

@@ -3,6 +3,7 @@
 // (<bmpfx/canvas/canvas.h>), apart from Noise, whose draws follow a scan order.
 #pragma once
 
+#include <bmpfx/canvas/color.h>
 #include <bmpfx/canvas/flow.h>
 
 namespace bmpfx::stages {
@@ -16,5 +17,9 @@ Stage Negate();
 Stage Isolate(int channel);
 // AddNoise(amount), amount 0 or more.
 Stage Noise(double amount);
+// Each channel of every pixel through its table. Brightness, Contrast,
+// Isolate and Posterize carry their tables (Stage::tables), and a chain runs
+// adjacent ones as this one stage of the tables composed (Then).
+Stage MapChannels(const ChannelTables& tables);
 
 }  // namespace bmpfx::stages
