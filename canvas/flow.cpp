@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "canvas/row_source.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx {
 
@@ -42,6 +43,16 @@ int Flow::Height() const {
 
 const Bitmap* Flow::Loaded() const {
     return holdsLoaded_ && !rows_ ? &loaded_ : nullptr;
+}
+
+bool Flow::MapLoadedChannels(const ChannelTables& tables) {
+    if (Loaded() == nullptr) return false;
+    ForEachElement(
+        loaded_.pixels.data(), static_cast<std::int64_t>(loaded_.pixels.size()),
+        [&tables](BgraPixel& p) {
+            p = BgraPixel{tables.b[p.blue], tables.g[p.green], tables.r[p.red], tables.a[p.alpha]};
+        });
+    return true;
 }
 
 StageFailure Flow::Failed(std::string_view name, CanvasError error) {
@@ -101,9 +112,8 @@ bool Flow::SaveAndRelease(const char* path, int depth) {
     if (rows_) {
         saved = SaveRows(*rows_, path, depth);
     } else if (holdsLoaded_) {
-        holdsLoaded_ = false;
-        CanvasResult made = Canvas::FromBitmap(std::move(loaded_));
-        saved = made && made->SaveAndRelease(path, depth);
+        // The bytes a canvas of it would save, without the canvas.
+        saved = loaded_.SetBitDepth(depth) && loaded_.WriteToFile(path);
     } else {
         saved = canvas_.SaveAndRelease(path, depth);
     }

@@ -14,6 +14,8 @@
 #include <bmpfx/canvas/flow.h>
 
 #include "bmp/other_formats.h"
+#include "bmp/stream_io.h"
+#include "bmp/wide_stream.h"
 #include "parallel/for_each_range.h"
 #include "system_error.h"
 
@@ -34,6 +36,22 @@ struct Descriptor {
     }
 };
 
+// Opens the input ("-" for standard input) and learns what it is; `reason`
+// is set when it cannot be read.
+void OpenInput(const std::string& path, Descriptor& input, struct stat& st, std::string& reason) {
+    const bool standardInput = path == "-";
+    // Set field by field: a temporary Descriptor would close what it holds.
+    input.fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    input.owned = !standardInput;
+    if (input.fd < 0) {
+        reason = SystemErrorText(errno);
+    } else if (::fstat(input.fd, &st) != 0) {
+        reason = SystemErrorText(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        reason = "is a folder";
+    }
+}
+
 }  // namespace
 
 std::string DescribeReadRefusal(const BmpReadReport& report) {
@@ -46,22 +64,10 @@ std::string DescribeReadRefusal(const BmpReadReport& report) {
 }
 
 std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason) {
-    const bool standardInput = path == "-";
-    const Descriptor input{
-        standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC), !standardInput};
-    if (input.fd < 0) {
-        reason = SystemErrorText(errno);
-        return std::nullopt;
-    }
+    Descriptor input{-1, false};
     struct stat st {};
-    if (::fstat(input.fd, &st) != 0) {
-        reason = SystemErrorText(errno);
-        return std::nullopt;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        reason = "is a folder";
-        return std::nullopt;
-    }
+    OpenInput(path, input, st, reason);
+    if (!reason.empty()) return std::nullopt;
     WholeRead read = ReadWhole(input.fd, kMaxInputBytes, RunSplit);
     switch (read.error) {
         case WholeReadError::kNone:
@@ -115,13 +121,51 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
     return "cannot read " + name + ": " + reason;
 }
 
+namespace {
+
+// A regular file is decoded a band of rows at a time as it is read, so that
+// it is never held whole beside its image; anything else (standard input, a
+// pipe, a device) is read whole first. Nothing, and `reason` left empty, for
+// a file that is not regular.
+std::optional<BmpReadReport> ReadRegularFile(const std::string& path, Bitmap& bitmap,
+                                             std::string& reason) {
+    Descriptor input{-1, false};
+    struct stat st {};
+    OpenInput(path, input, st, reason);
+    if (!reason.empty() || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::array<std::uint8_t, kFormatSignatureBytes> head{};
+    const ssize_t got = ::pread(input.fd, head.data(), head.size(), 0);
+    if (auto other = OtherFormatReason(std::span(head.data(), got > 0 ? got : 0))) {
+        reason = *other;
+        return std::nullopt;
+    }
+    std::FILE* const stream = ::fdopen(input.fd, "rb");
+    if (stream == nullptr) {
+        reason = SystemErrorText(errno);
+        return std::nullopt;
+    }
+    input.owned = false;  // the stream closes it
+    const FileHandle owner(stream);
+    return ReadBmpStream(stream, bitmap);
+}
+
+}  // namespace
+
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
                                          bool allowTruncated, int* storedBits) {
     std::string reason;
-    const auto bytes = ReadInputBytes(path, reason);
-    if (!bytes) return reason;
-    if (auto other = OtherFormatReason(*bytes)) return other;
-    const BmpReadReport report = ReadBmp(*bytes, bitmap);
+    std::optional<BmpReadReport> read;
+    if (path != "-") {
+        read = ReadRegularFile(path, bitmap, reason);
+        if (!reason.empty()) return reason;
+    }
+    if (!read) {
+        const auto bytes = ReadInputBytes(path, reason);
+        if (!bytes) return reason;
+        if (auto other = OtherFormatReason(*bytes)) return other;
+        read = ReadBmp(*bytes, bitmap);
+    }
+    const BmpReadReport& report = *read;
     if (report.result != ReadResult::kOk) return DescribeReadRefusal(report);
     if (storedBits != nullptr) *storedBits = report.bitsPerPixel;
     if (report.Damaged() && !allowTruncated) {

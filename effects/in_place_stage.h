@@ -29,4 +29,15 @@ Stage InPlaceStage(StageNeed need, Change change) {
                  std::nullopt};
 }
 
+// A stage that is a table per channel: on the loaded bitmap while there is
+// no canvas, otherwise `stage`'s own run on the canvas.
+inline Stage TableStage(Stage stage, const ChannelTables& tables) {
+    stage.run = [onCanvas = std::move(stage.run), tables](Flow& flow) {
+        if (flow.MapLoadedChannels(tables)) return std::optional<StageFailure>();
+        return onCanvas(flow);
+    };
+    stage.tables = tables;
+    return stage;
+}
+
 }  // namespace bmpfx

@@ -6,10 +6,11 @@
 
 namespace bmpfx {
 
-// Canvas::AdjustBrightness, AdjustContrast, IsolateChannel and Posterize.
+// Canvas::AdjustBrightness, AdjustContrast, IsolateChannel, Negate and Posterize.
 ChannelTables BrightnessTables(double factor);
 ChannelTables ContrastTables(double amount);
 ChannelTables IsolateTables(int channel);
+ChannelTables NegateTables();
 ChannelTables PosterizeTables(int bits);
 
 }  // namespace bmpfx

@@ -7,9 +7,8 @@
 namespace bmpfx::stages {
 
 Stage Posterize(int bits) {
-    Stage stage = InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.Posterize(bits); });
-    stage.tables = PosterizeTables(bits);
-    return stage;
+    return TableStage(InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.Posterize(bits); }),
+                      PosterizeTables(bits));
 }
 
 Stage NoiseDither(int bits) {

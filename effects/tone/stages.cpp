@@ -6,17 +6,8 @@
 #include "point_tables.h"
 
 namespace bmpfx::stages {
-namespace {
-
-Stage WithTables(Stage stage, const ChannelTables& tables) {
-    stage.tables = tables;
-    return stage;
-}
-
-}  // namespace
-
 Stage MapChannels(const ChannelTables& tables) {
-    return WithTables(
+    return TableStage(
         InPlaceStage(StageNeed::kRow,
                      [tables](Canvas& c) {
                          ForEachElement(c.pixels.data(), c.pixelCount,
@@ -26,13 +17,13 @@ Stage MapChannels(const ChannelTables& tables) {
 }
 
 Stage Brightness(double factor) {
-    return WithTables(
+    return TableStage(
         InPlaceStage(StageNeed::kRow, [factor](Canvas& c) { c.AdjustBrightness(factor); }),
         BrightnessTables(factor));
 }
 
 Stage Contrast(double amount) {
-    return WithTables(
+    return TableStage(
         InPlaceStage(StageNeed::kRow, [amount](Canvas& c) { c.AdjustContrast(amount); }),
         ContrastTables(amount));
 }
@@ -43,11 +34,11 @@ Stage Saturation(double amount) {
 }
 
 Stage Negate() {
-    return InPlaceStage(StageNeed::kRow, [](Canvas& c) { c.Negate(); });
+    return TableStage(InPlaceStage(StageNeed::kRow, [](Canvas& c) { c.Negate(); }), NegateTables());
 }
 
 Stage Isolate(int channel) {
-    return WithTables(
+    return TableStage(
         InPlaceStage(StageNeed::kRow, [channel](Canvas& c) { c.IsolateChannel(channel); }),
         IsolateTables(channel));
 }

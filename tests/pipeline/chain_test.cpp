@@ -121,13 +121,14 @@ TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
         {"isolate=alpha", [](Canvas& c) { c.IsolateChannel(3); }},
         {"posterize=3", [](Canvas& c) { c.Posterize(3); }},
         {"posterize=1", [](Canvas& c) { c.Posterize(1); }},
+        {"negate", [](Canvas& c) { c.Negate(); }},
     };
     // Every ordered pair, and all of them in a row.
     std::vector<std::vector<std::size_t>> chains;
     for (std::size_t i = 0; i < steps.size(); ++i)
         for (std::size_t j = 0; j < steps.size(); ++j)
             chains.push_back({i, j});
-    chains.push_back({0, 2, 4, 6, 1, 3, 7});
+    chains.push_back({0, 2, 4, 8, 6, 1, 3, 7});
     for (const auto& picked : chains) {
         std::vector<std::string> words;
         Canvas want = VariedCanvas(29, 17, 3);
@@ -145,7 +146,7 @@ TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
         EXPECT_EQ(got.pixels, want.pixels);
     }
     // Anything else between them keeps them apart.
-    EXPECT_EQ(Parsed({"brightness=2", "negate", "contrast=2", "saturation=0.5", "posterize=2"})
+    EXPECT_EQ(Parsed({"brightness=2", "saturation=0.5", "contrast=2", "blur=3", "posterize=2"})
                   .Stages()
                   .size(),
               5u);

@@ -69,6 +69,10 @@ class Flow {
     /// own, so the largest images are not held three times over.
     std::optional<StageFailure> Replace(std::string_view name,
                                         const std::function<CanvasResult(const Canvas&)>& build);
+    /// While the image is still the loaded bitmap, maps each channel of its
+    /// pixels through the tables, with no canvas made, and gives true; false,
+    /// touching nothing, once it is a canvas or rows.
+    bool MapLoadedChannels(const ChannelTables& tables);
     /// A failure naming the stage for a canvas operation's error.
     static StageFailure Failed(std::string_view name, CanvasError error);
 
@@ -77,8 +81,9 @@ class Flow {
     /// image the canvas was loaded from is let go, as by Replace.
     void SetRows(std::string_view name, std::shared_ptr<const RowSource> rows);
 
-    /// Writes the image at `depth` as Canvas::SaveAndRelease does; the flow
-    /// is empty afterwards, whatever the result.
+    /// Writes the image at `depth` as Canvas::SaveAndRelease does (a loaded
+    /// bitmap straight, with no canvas); the flow is empty afterwards,
+    /// whatever the result.
     bool SaveAndRelease(const char* path, int depth);
     /// The image as a canvas, taken out of the flow.
     std::optional<StageFailure> TakeCanvas(Canvas& out);

@@ -18,8 +18,9 @@ Stage Isolate(int channel);
 // AddNoise(amount), amount 0 or more.
 Stage Noise(double amount);
 // Each channel of every pixel through its table. Brightness, Contrast,
-// Isolate and Posterize carry their tables (Stage::tables), and a chain runs
-// adjacent ones as this one stage of the tables composed (Then).
+// Isolate, Negate and Posterize carry their tables (Stage::tables): a chain
+// runs adjacent ones as this one stage of the tables composed (Then), and on
+// the loaded bitmap itself while no stage has needed a canvas.
 Stage MapChannels(const ChannelTables& tables);
 
 }  // namespace bmpfx::stages
