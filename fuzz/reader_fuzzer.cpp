@@ -1,8 +1,10 @@
 // Arbitrary bytes as a BMP file: read, every read-side query, then a write at
-// the file's depth and a read of what was written. The wide reader reads the
-// same bytes and must agree with the strict reader on every file that reader
-// takes, apart from OS/2 headers, which it reads by their own layout, and the
-// alpha of 16-bit files.
+// the file's depth and a read of what was written. The two readers are one
+// decoder under two policies, the strict one fed from a stream a band of rows
+// at a time and the wide one from memory. On the same bytes the wide report
+// must say what the strict read did, and the two must agree on every file the
+// strict policy takes, apart from OS/2 headers, which the wide policy reads by
+// their own layout, and the alpha of 16-bit files.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
