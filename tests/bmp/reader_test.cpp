@@ -488,5 +488,38 @@ TEST(RowCodecs, TwentyFourAndThirtyTwoBitRowsRefuseShortBuffersAndRowsOutsideThe
     EXPECT_EQ(row, std::vector<std::uint8_t>(8, 0x11));
 }
 
+// The strict reader takes its stream a band of rows (about 1 MiB) at a time,
+// the wide one its bytes from memory at once. Cut anywhere, in the first band
+// or a later one, inside a row or a 16-bit value, a file gives both the same
+// pixels: at 16 bits the last value read carries over from band to band.
+TEST_F(ReaderTest, StreamsCutInAnyBandGiveThePixelsReadFromMemory) {
+    for (const int depth : {16, 24}) {
+        BmpFields f;
+        f.biWidth = 700;
+        f.biHeight = 1000;
+        f.biBitCount = static_cast<std::uint16_t>(depth);
+        const std::size_t rowBytes = (static_cast<std::size_t>(f.biWidth) * depth / 8 + 3) / 4 * 4;
+        f.pixelData.resize(rowBytes * static_cast<std::size_t>(f.biHeight));
+        std::uint32_t seed = 12345;
+        for (std::uint8_t& byte : f.pixelData) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<std::uint8_t>(seed >> 16);
+        }
+        const Bytes whole = BuildBmp(f);
+        const std::size_t band = std::size_t{1} << 20;
+        for (const std::size_t keep :
+             {whole.size(), whole.size() - 1, 54 + band / rowBytes * rowBytes + 5,
+              54 + 2 * band + 1, 54 + rowBytes * 3 + 1, std::size_t{60}}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(keep) + " bytes");
+            Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+            Bitmap wide;
+            ASSERT_EQ(ReadBmp(cut, wide).result, ReadResult::kOk);
+            Bitmap strict;
+            ASSERT_EQ(ReadMemory(strict, cut), ReadResult::kOk);
+            EXPECT_EQ(strict.pixels, wide.pixels);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bmpfx
