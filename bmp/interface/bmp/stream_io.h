@@ -1,4 +1,4 @@
-// The stream primitives of the BMP codec: exact reads, skips and writes, and
+// The stream primitives of the BMP codec: exact reads and writes, and
 // a file handle that closes itself.
 #pragma once
 
@@ -33,11 +33,6 @@ FileHandle OpenForReading(const char* path);
 // Reads itemCount items of itemSize bytes. False when the stream was already at
 // its end, or when fewer items arrived; a short read still transfers what it can.
 bool ReadExactly(void* buffer, std::size_t itemSize, std::size_t itemCount, std::FILE* stream);
-
-// Discards count bytes with the outcome of one ReadExactly of count bytes
-// (nothing is read once the stream is at its end), through a fixed scratch
-// buffer: a gap field of a hostile header can ask for 2 GiB.
-bool SkipBytes(std::uint32_t count, std::FILE* stream);
 
 // Writes size bytes; false when any of them did not reach the stream. The
 // error indicator is consulted as well as the count, because an unbuffered
