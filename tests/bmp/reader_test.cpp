@@ -3,6 +3,7 @@
 // the strict and the wide reader side by side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -490,8 +491,9 @@ TEST(RowCodecs, TwentyFourAndThirtyTwoBitRowsRefuseShortBuffersAndRowsOutsideThe
 
 // The strict reader takes its stream a band of rows (about 1 MiB) at a time,
 // the wide one its bytes from memory at once. Cut anywhere, in the first band
-// or a later one, inside a row or a 16-bit value, a file gives both the same
-// pixels: at 16 bits the last value read carries over from band to band.
+// or a later one (where the file is that long), inside a row or a 16-bit
+// value, a file gives both the same pixels: at 16 bits the last value read
+// carries over from band to band.
 TEST_F(ReaderTest, StreamsCutInAnyBandGiveThePixelsReadFromMemory) {
     for (const int depth : {16, 24}) {
         BmpFields f;
@@ -511,7 +513,8 @@ TEST_F(ReaderTest, StreamsCutInAnyBandGiveThePixelsReadFromMemory) {
              {whole.size(), whole.size() - 1, 54 + band / rowBytes * rowBytes + 5,
               54 + 2 * band + 1, 54 + rowBytes * 3 + 1, std::size_t{60}}) {
             SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(keep) + " bytes");
-            Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
+            Bytes cut(whole.begin(),
+                      whole.begin() + static_cast<std::ptrdiff_t>(std::min(keep, whole.size())));
             Bitmap wide;
             ASSERT_EQ(ReadBmp(cut, wide).result, ReadResult::kOk);
             Bitmap strict;
