@@ -2,12 +2,6 @@
 // child process of this program (`bmpfx apply`), so every output equals the
 // one a fresh `apply` gives, the noise effects' unseeded draws included, and
 // a failing file cannot take the others down.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -24,13 +18,14 @@
 #include "depth_option.h"
 #include "exit_codes.h"
 #include "input_file.h"
-#include "interrupts.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
-#include "system_error.h"
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/standard_streams.h"
+#include "support/system_error.h"
+#include "support/termination_signals.h"
 #include "usage.h"
-
-extern char** environ;
 
 namespace bmpfx::cli {
 namespace {
@@ -80,71 +75,19 @@ struct Running {
 // The environment of a child: ours, with the per-image thread count set.
 std::vector<std::string> ChildEnvironment(int threads) {
     std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string_view(*variable).starts_with("BMPFX_THREADS=")) continue;
-        variables.emplace_back(*variable);
+    for (std::string& variable : CurrentEnvironment()) {
+        if (std::string_view(variable).starts_with("BMPFX_THREADS=")) continue;
+        variables.push_back(std::move(variable));
     }
     variables.push_back("BMPFX_THREADS=" + std::to_string(threads));
     return variables;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& words) {
-    std::vector<char*> pointers;
-    for (std::string& word : words)
-        pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Starts `bmpfx apply` for one file, its standard error into a pipe.
-// args[0] is the program's path.
-std::optional<std::pair<pid_t, int>> Start(std::vector<std::string> args,
-                                           std::vector<std::string>& environment,
-                                           std::string& reason) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        reason = SystemErrorText(errno);
-        return std::nullopt;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    const std::vector<char*> argv = Pointers(args);
-    const std::vector<char*> envp = Pointers(environment);
-    pid_t pid = -1;
-    const int error =
-        posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (error != 0) {
-        ::close(pipeEnds[0]);
-        reason = SystemErrorText(error);
-        return std::nullopt;
-    }
-    RegisterChild(pid);
-    return std::pair{pid, pipeEnds[0]};
-}
-
-std::string ReadMessages(int fd) {
-    std::string text;
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
 }
 
 // The lines that report a child's failure, each naming the input once: a
 // line of the child's that names it already stays as it is, and the others
 // get it in front. The usage lines are left out.
 std::vector<std::string> FailureLines(const std::string& input, const std::string& messages,
-                                      int status) {
+                                      const ChildEnd& end) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < messages.size()) {
@@ -157,12 +100,10 @@ std::vector<std::string> FailureLines(const std::string& input, const std::strin
         const bool named = line.find(input) != std::string_view::npos;
         lines.push_back("bmpfx: " + (named ? "" : input + ": ") + std::string(line));
     }
-    if (WIFSIGNALED(status)) {
-        lines.push_back("bmpfx: " + input + ": ended by signal " +
-                        std::to_string(WTERMSIG(status)));
+    if (end.signalled) {
+        lines.push_back("bmpfx: " + input + ": ended by signal " + std::to_string(end.code));
     } else if (lines.empty()) {
-        lines.push_back("bmpfx: " + input + ": failed with exit code " +
-                        std::to_string(WEXITSTATUS(status)));
+        lines.push_back("bmpfx: " + input + ": failed with exit code " + std::to_string(end.code));
     }
     return lines;
 }
@@ -171,7 +112,7 @@ class Progress {
   public:
     Progress(bool shown, std::size_t total)
         : shown_(shown),
-          terminal_(::isatty(STDERR_FILENO) != 0),
+          terminal_(IsTerminal(kStandardError)),
           total_(total),
           start_(Clock::now()) {}
     // `done` files of which `skipped` were left alone, as their outputs
@@ -239,7 +180,7 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     }
     plan.skipExisting = args.Has("--skip-existing");
     plan.quiet = args.Has("--quiet");
-    plan.progress = !plan.quiet && (args.Has("--progress") || ::isatty(STDERR_FILENO));
+    plan.progress = !plan.quiet && (args.Has("--progress") || IsTerminal(kStandardError));
 
     const auto split =
         static_cast<std::ptrdiff_t>(args.operandsBeforeSeparator.value_or(args.operands.size()));
@@ -276,12 +217,12 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     }
 
     // The same file named twice (a.bmp and ./a.bmp, or a hard link) is run once.
-    std::map<std::pair<dev_t, ino_t>, std::string> byIdentity;
+    std::map<FileIdentity, std::string> byIdentity;
     std::vector<std::string> distinct;
     for (std::string& in : plan.inputs) {
-        struct stat st {};
-        if (in != "-" && ::stat(in.c_str(), &st) == 0) {
-            const auto [at, fresh] = byIdentity.emplace(std::pair{st.st_dev, st.st_ino}, in);
+        const auto identity = in != "-" ? IdentityOf(in.c_str()) : std::nullopt;
+        if (identity) {
+            const auto [at, fresh] = byIdentity.emplace(*identity, in);
             if (!fresh) {
                 ++plan.duplicates;
                 if (!plan.quiet) {
@@ -341,7 +282,7 @@ int RunPlan(const Plan& plan) {
     const std::size_t total = plan.inputs.size();
     Progress progress(plan.progress, total);
 
-    std::map<pid_t, Running> running;
+    std::map<ChildId, Running> running;
     std::size_t next = 0;
     std::size_t done = 0;
     std::size_t skipped = 0;
@@ -359,8 +300,7 @@ int RunPlan(const Plan& plan) {
     while (done < total) {
         while (next < total && running.size() < static_cast<std::size_t>(plan.workers)) {
             const std::size_t index = next++;
-            struct stat st {};
-            if (plan.skipExisting && ::lstat(plan.outputs[index].c_str(), &st) == 0) {
+            if (plan.skipExisting && NameTaken(plan.outputs[index].c_str())) {
                 ++skipped;
                 finish(std::nullopt);
                 continue;
@@ -368,31 +308,29 @@ int RunPlan(const Plan& plan) {
             std::vector<std::string> childArgs = plan.command;
             childArgs.insert(childArgs.end(), {plan.inputs[index], plan.outputs[index]});
             childArgs.insert(childArgs.end(), plan.operations.begin(), plan.operations.end());
-            std::string reason;
             // A signal waits until the new child is known to the handler,
             // which passes it on.
             const HoldTerminationSignals hold;
-            const auto child = Start(std::move(childArgs), environment, reason);
-            if (!child) {
-                finish(std::vector{"bmpfx: " + plan.inputs[index] + ": cannot start: " + reason});
+            Child child;
+            if (const int error = StartChild(childArgs, environment, child)) {
+                finish(std::vector{"bmpfx: " + plan.inputs[index] +
+                                   ": cannot start: " + SystemErrorText(error)});
                 continue;
             }
-            running.emplace(child->first, Running{index, child->second});
+            RegisterChild(child.id);
+            running.emplace(child.id, Running{index, child.messages});
         }
         if (running.empty()) continue;
-        int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
-        if (pid < 0 && errno == EINTR) continue;
-        if (pid < 0) break;
-        const auto found = running.find(pid);
+        ChildEnd end;
+        if (!WaitForAnyChild(end)) break;
+        const auto found = running.find(end.id);
         if (found == running.end()) continue;
-        ForgetChild(pid);
-        const std::string messages = ReadMessages(found->second.messages);
-        const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == kExitOk;
-        if (ok) {
+        ForgetChild(end.id);
+        const std::string messages = ReadToEndAndClose(found->second.messages);
+        if (!end.signalled && end.code == kExitOk) {
             finish(std::nullopt);
         } else {
-            finish(FailureLines(plan.inputs[found->second.index], messages, status));
+            finish(FailureLines(plan.inputs[found->second.index], messages, end));
         }
         running.erase(found);
     }

@@ -1,7 +1,6 @@
 // fun and noise: the program as a host of the shared library's two exports.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,8 +12,10 @@
 #include "exit_codes.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
-#include "system_error.h"
-#include "temporary_file.h"
+#include "support/files.h"
+#include "support/standard_streams.h"
+#include "support/system_error.h"
+#include "support/temporary_file.h"
 #include "usage.h"
 #include "wide_text.h"
 
@@ -25,49 +26,23 @@ namespace {
 // by name. Gives the error number of a failed read or write.
 int KeepStandardInput(TemporaryFile& copy) {
     if (const int error = copy.CreateInTemporaryFolder("bmpfx-stdin")) return error;
-    const int out = ::open(copy.path().c_str(), O_WRONLY | O_CLOEXEC);
+    const int out = OpenWriteOnly(copy.path().c_str());
     if (out < 0) return errno;
     char buffer[1 << 16];
     int error = 0;
     while (error == 0) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
+        const std::int64_t got = ReadSome(kStandardInput, buffer, sizeof buffer);
         if (got <= 0) {
             // A folder as standard input fails here; the export would refuse it as well.
             if (got < 0 && errno != EISDIR) error = errno;
             break;
         }
-        for (ssize_t done = 0; done < got && error == 0;) {
-            const ssize_t written =
-                ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno != EINTR) error = errno;
-            if (written > 0) done += written;
-        }
+        if (!WriteAll(out, buffer, static_cast<std::size_t>(got))) error = errno;
     }
-    if (::close(out) != 0 && error == 0) error = errno;
+    if (const int closeError = CloseDescriptor(out); closeError != 0 && error == 0)
+        error = closeError;
     return error;
 }
-
-// While it lives, what is printed on standard output goes to standard error:
-// an export that fails after all prints its message there, and only a
-// complete image ever reaches standard output.
-class StandardOutputToError {
-  public:
-    StandardOutputToError() : saved_(::dup(STDOUT_FILENO)) {
-        if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
-    }
-    ~StandardOutputToError() {
-        std::fflush(stdout);
-        if (saved_ < 0) return;
-        ::dup2(saved_, STDOUT_FILENO);
-        ::close(saved_);
-    }
-    StandardOutputToError(const StandardOutputToError&) = delete;
-    StandardOutputToError& operator=(const StandardOutputToError&) = delete;
-
-  private:
-    int saved_;
-};
 
 // Runs one export with UTF-16 paths. The export writes to a temporary file that
 // takes OUT's place only when it is complete. Whether the export would refuse
@@ -103,6 +78,8 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
     const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
         const auto wideOut = ToUtf16(path);
         if (!wideOut) return false;
+        // An export that fails after all prints its message on standard
+        // error, and only a complete image ever reaches standard output.
         const StandardOutputToError hold;
         callExport(wideIn->c_str(), wideOut->c_str(), mode);
         return true;

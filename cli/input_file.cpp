@@ -1,9 +1,5 @@
 #include "input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -17,7 +13,9 @@
 #include "bmp/stream_io.h"
 #include "bmp/wide_stream.h"
 #include "parallel/for_each_range.h"
-#include "system_error.h"
+#include "support/files.h"
+#include "support/standard_streams.h"
+#include "support/system_error.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -32,22 +30,22 @@ struct Descriptor {
     int fd;
     bool owned;
     ~Descriptor() {
-        if (owned && fd >= 0) ::close(fd);
+        if (owned && fd >= 0) CloseDescriptor(fd);
     }
 };
 
 // Opens the input ("-" for standard input) and learns what it is; `reason`
 // is set when it cannot be read.
-void OpenInput(const std::string& path, Descriptor& input, struct stat& st, std::string& reason) {
+void OpenInput(const std::string& path, Descriptor& input, FileKind& kind, std::string& reason) {
     const bool standardInput = path == "-";
     // Set field by field: a temporary Descriptor would close what it holds.
-    input.fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    input.fd = standardInput ? kStandardInput : OpenReadOnly(path.c_str());
     input.owned = !standardInput;
     if (input.fd < 0) {
         reason = SystemErrorText(errno);
-    } else if (::fstat(input.fd, &st) != 0) {
+    } else if (!DescribeFile(input.fd, kind)) {
         reason = SystemErrorText(errno);
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (kind.folder) {
         reason = "is a folder";
     }
 }
@@ -65,8 +63,8 @@ std::string DescribeReadRefusal(const BmpReadReport& report) {
 
 std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason) {
     Descriptor input{-1, false};
-    struct stat st {};
-    OpenInput(path, input, st, reason);
+    FileKind kind;
+    OpenInput(path, input, kind, reason);
     if (!reason.empty()) return std::nullopt;
     WholeRead read = ReadWhole(input.fd, kMaxInputBytes, RunSplit);
     switch (read.error) {
@@ -100,13 +98,12 @@ std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes
 
 std::optional<std::string> OtherFormatReason(const std::string& path) {
     if (path == "-") return std::nullopt;
-    const Descriptor input{::open(path.c_str(), O_RDONLY | O_CLOEXEC), true};
+    const Descriptor input{OpenReadOnly(path.c_str()), true};
     if (input.fd < 0) return std::nullopt;
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     std::size_t got = 0;
     while (got < head.size()) {
-        const ssize_t n = ::read(input.fd, head.data() + got, head.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        const std::int64_t n = ReadSome(input.fd, head.data() + got, head.size() - got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -130,16 +127,17 @@ namespace {
 std::optional<BmpReadReport> ReadRegularFile(const std::string& path, Bitmap& bitmap,
                                              std::string& reason) {
     Descriptor input{-1, false};
-    struct stat st {};
-    OpenInput(path, input, st, reason);
-    if (!reason.empty() || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileKind kind;
+    OpenInput(path, input, kind, reason);
+    if (!reason.empty() || !kind.regular) return std::nullopt;
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
-    const ssize_t got = ::pread(input.fd, head.data(), head.size(), 0);
-    if (auto other = OtherFormatReason(std::span(head.data(), got > 0 ? got : 0))) {
+    const std::int64_t got = ReadAt(input.fd, head.data(), head.size(), 0);
+    const auto headBytes = static_cast<std::size_t>(got > 0 ? got : 0);
+    if (auto other = OtherFormatReason(std::span(head.data(), headBytes))) {
         reason = *other;
         return std::nullopt;
     }
-    std::FILE* const stream = ::fdopen(input.fd, "rb");
+    std::FILE* const stream = StreamOver(input.fd, "rb");
     if (stream == nullptr) {
         reason = SystemErrorText(errno);
         return std::nullopt;

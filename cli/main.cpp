@@ -9,10 +9,10 @@
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "interrupts.h"
 #include "memory_reuse.h"
 #include "pipeline/nearest_name.h"
 #include "standard_output.h"
+#include "support/termination_signals.h"
 #include "thread_setting.h"
 #include "usage.h"
 #include "wide_text.h"
@@ -46,7 +46,7 @@ int Run(std::span<char* const> args) {
 int main(int argc, char** argv) {
     ReuseFreedMemory();
     UseEnvironmentLocale();
-    HandleTerminationSignals();
+    bmpfx::HandleTerminationSignals();
     WarnAboutThreadSetting();
     // Text on standard output (help, info, --version) is checked to its end.
     return FinishTextOutput(Run(std::span<char* const>(argv, static_cast<std::size_t>(argc))));

@@ -1,13 +1,12 @@
 #include "standard_output.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 
-#include <stdio_ext.h>
-
 #include "exit_codes.h"
-#include "system_error.h"
+#include "support/standard_streams.h"
+#include "support/system_error.h"
+#include "support/termination_signals.h"
 #include "usage.h"
 
 namespace bmpfx::cli {
@@ -19,11 +18,10 @@ std::optional<int> CheckTextOutput() {
     if (error == EPIPE) {
         // The program ignores SIGPIPE so that an image's reader that leaves
         // gives a message; text ends as any filter's does.
-        std::signal(SIGPIPE, SIG_DFL);
-        std::raise(SIGPIPE);
+        EndAsBrokenPipe();
     }
     // Reported once: what is left unwritten is dropped.
-    __fpurge(stdout);
+    DiscardUnwritten(stdout);
     std::clearerr(stdout);
     return WriteError("-", error != 0 ? SystemErrorText(error) : "write error");
 }

@@ -12,12 +12,34 @@ std::FILE* OpenStream(const char* path, const char* mode) {
     return std::fopen(path, mode);
 }
 
+std::FILE* StreamOver(int fd, const char* mode) {
+    return ::fdopen(fd, mode);
+}
+
 int OpenReadOnly(const char* path) {
     return ::open(path, O_RDONLY | O_CLOEXEC);
 }
 
-void CloseDescriptor(int fd) {
-    ::close(fd);
+int OpenWriteOnly(const char* path) {
+    return ::open(path, O_WRONLY | O_CLOEXEC);
+}
+
+int CloseDescriptor(int fd) {
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+bool WriteAll(int fd, const void* from, std::size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(from);
+    while (bytes > 0) {
+        const ssize_t written = ::write(fd, at, bytes);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        at += written;
+        bytes -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 std::int64_t ReadSome(int fd, void* to, std::size_t bytes) {
@@ -50,6 +72,18 @@ bool DescribeFile(int fd, FileKind& kind) {
     kind.folder = S_ISDIR(st.st_mode);
     kind.size = kind.regular && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     return true;
+}
+
+std::optional<FileIdentity> IdentityOf(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool NameTaken(const char* path) {
+    struct stat st {};
+    return ::lstat(path, &st) == 0;
 }
 
 }  // namespace bmpfx

@@ -25,6 +25,10 @@ std::FILE* OpenStream(const char* path, const char* mode) {
     return _wfopen(widePath->c_str(), wideMode->c_str());
 }
 
+std::FILE* StreamOver(int fd, const char* mode) {
+    return _fdopen(fd, mode);
+}
+
 int OpenReadOnly(const char* path) {
     const std::optional<std::wstring> wide = WideFromUtf8(path);
     if (!wide) {
@@ -34,8 +38,8 @@ int OpenReadOnly(const char* path) {
     return _wopen(wide->c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-void CloseDescriptor(int fd) {
-    _close(fd);
+int CloseDescriptor(int fd) {
+    return _close(fd) == 0 ? 0 : errno;
 }
 
 std::int64_t ReadSome(int fd, void* to, std::size_t bytes) {

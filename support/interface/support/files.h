@@ -6,15 +6,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace bmpfx {
 
 // std::fopen with a mode of "rb" or "wb"; nullptr, with errno, on failure.
 std::FILE* OpenStream(const char* path, const char* mode);
+// A stream over an open descriptor, which it then owns and closes; nullptr,
+// with errno, on failure.
+std::FILE* StreamOver(int fd, const char* mode);
 
 // A descriptor open for reading in binary mode, or -1 with errno.
 int OpenReadOnly(const char* path);
-void CloseDescriptor(int fd);
+// A descriptor open for writing an existing file from its start, not
+// truncated, or -1 with errno.
+int OpenWriteOnly(const char* path);
+// Closes the descriptor; the system's error number, or 0.
+int CloseDescriptor(int fd);
+
+// Writes all `bytes`; false, with errno, when a write fails.
+bool WriteAll(int fd, const void* from, std::size_t bytes);
 
 // Reads at most `bytes` from where the descriptor stands: the count read, 0 at
 // the end, -1 with errno.
@@ -35,5 +46,17 @@ struct FileKind {
 };
 // What the descriptor is open on; false, with errno, when the system cannot tell.
 bool DescribeFile(int fd, FileKind& kind);
+
+// Which file a name leads to, links followed: two names of one file (a.bmp
+// and ./a.bmp, or hard links) give the same identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> IdentityOf(const char* path);
+
+// Whether anything has this name, a dangling symbolic link included.
+bool NameTaken(const char* path);
 
 }  // namespace bmpfx

@@ -1,9 +1,9 @@
-#include "system_error.h"
+#include "support/system_error.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 
 std::string SystemErrorText(int error) {
     std::string text = std::strerror(error);
@@ -12,4 +12,4 @@ std::string SystemErrorText(int error) {
     return text;
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

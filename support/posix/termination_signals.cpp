@@ -1,4 +1,4 @@
-#include "interrupts.h"
+#include "support/termination_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,12 +8,13 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 namespace {
 
 // The program's signal state: read by the handler, so only lock-free atomics.
 std::array<std::atomic<const char*>, 4> gTemporaryFiles{};
 std::array<std::atomic<pid_t>, 256> gChildren{};
+static_assert(sizeof(pid_t) <= sizeof(ChildId));
 std::atomic<bool> gHolding{false};
 std::atomic<int> gHeldSignal{0};
 
@@ -85,7 +86,8 @@ void ForgetTemporaryFile(const char* path) {
     }
 }
 
-bool RegisterChild(pid_t pid) {
+bool RegisterChild(ChildId id) {
+    const auto pid = static_cast<pid_t>(id);
     for (std::atomic<pid_t>& child : gChildren) {
         pid_t empty = 0;
         if (child.compare_exchange_strong(empty, pid)) return true;
@@ -93,11 +95,17 @@ bool RegisterChild(pid_t pid) {
     return false;
 }
 
-void ForgetChild(pid_t pid) {
+void ForgetChild(ChildId id) {
+    const auto pid = static_cast<pid_t>(id);
     for (std::atomic<pid_t>& child : gChildren) {
         pid_t expected = pid;
         if (child.compare_exchange_strong(expected, 0)) return;
     }
+}
+
+void EndAsBrokenPipe() {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::raise(SIGPIPE);
 }
 
 HoldTerminationSignals::HoldTerminationSignals() {
@@ -109,4 +117,4 @@ HoldTerminationSignals::~HoldTerminationSignals() {
     if (const int signal = gHeldSignal.exchange(0)) EndWith(signal);
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

@@ -1,4 +1,4 @@
-#include "temporary_file.h"
+#include "support/temporary_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "interrupts.h"
-#include "system_error.h"
+#include "support/system_error.h"
+#include "support/termination_signals.h"
 
-namespace bmpfx::cli {
+namespace bmpfx {
 namespace {
 
 // A name nobody can guess, from the system's entropy (never from rand(), whose
@@ -73,4 +73,4 @@ void TemporaryFile::Keep() {
     path_.clear();
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

@@ -4,9 +4,10 @@
 // process with its default action, so a shell sees 128 + signal.
 #pragma once
 
-#include <sys/types.h>
+namespace bmpfx {
 
-namespace bmpfx::cli {
+// A child process, as the system numbers it.
+using ChildId = long;
 
 // Installs the handler, and has a reader that closes its end of a pipe give
 // a write error (EPIPE) rather than kill the program.
@@ -18,8 +19,12 @@ bool RegisterTemporaryFile(const char* path);
 void ForgetTemporaryFile(const char* path);
 
 // Child processes that the handler passes the signal on to.
-bool RegisterChild(pid_t pid);
-void ForgetChild(pid_t pid);
+bool RegisterChild(ChildId child);
+void ForgetChild(ChildId child);
+
+// Ends the process as an unhandled SIGPIPE does, silently, the way a filter
+// whose reader has gone ends; returns only where that signal is blocked.
+void EndAsBrokenPipe();
 
 // While one of these lives, a termination signal waits; it takes effect as
 // the object goes. Hold it only around the few calls that put a finished file
@@ -32,4 +37,4 @@ class HoldTerminationSignals {
     HoldTerminationSignals& operator=(const HoldTerminationSignals&) = delete;
 };
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

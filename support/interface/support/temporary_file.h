@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 
 // A file of a fresh, unguessable name, removed when the object goes unless it
 // has been put in place. A termination signal, and exit(), remove it too.
@@ -33,4 +33,4 @@ class TemporaryFile {
     std::string path_;
 };
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx

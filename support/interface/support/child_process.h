@@ -1,0 +1,37 @@
+// Child programs: started with standard input and output on the null device
+// and standard error into a pipe that the parent reads, then waited for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/termination_signals.h"
+
+namespace bmpfx {
+
+struct Child {
+    ChildId id = -1;
+    int messages = -1;  // read end of the child's standard error
+};
+
+// Starts the program args[0] with `args` and `environment` (NAME=VALUE);
+// gives the system's error number when it cannot.
+int StartChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+               Child& child);
+
+// Reads the descriptor to its end and closes it.
+std::string ReadToEndAndClose(int fd);
+
+struct ChildEnd {
+    ChildId id = -1;
+    bool signalled = false;  // ended by a signal, not by exiting
+    int code = 0;            // the exit code, or the signal's number
+};
+
+// Waits until some child ends; false when there is none to wait for.
+bool WaitForAnyChild(ChildEnd& end);
+
+// This process's environment, as NAME=VALUE strings.
+std::vector<std::string> CurrentEnvironment();
+
+}  // namespace bmpfx

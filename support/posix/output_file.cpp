@@ -1,0 +1,301 @@
+#include "support/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "support/files.h"
+#include "support/system_error.h"
+#include "support/temporary_file.h"
+#include "support/termination_signals.h"
+
+namespace bmpfx {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Closes a descriptor it owns when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes it now, giving the system's error number (0 when all is well).
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+// The size the file's header gives, when it holds one.
+std::optional<std::uint64_t> DeclaredSize(int fd) {
+    std::array<std::uint8_t, 6> head{};
+    if (::pread(fd, head.data(), head.size(), 0) != 6) return std::nullopt;
+    return head[2] | head[3] << 8 | head[4] << 16 | static_cast<std::uint32_t>(head[5]) << 24;
+}
+
+// Why a file came out short when the code that wrote it cannot say (the
+// exports ignore a failed save, and a buffered stream may lose the error):
+// asks the file system for the room the whole file takes, which fails with
+// its reason ("no space left on device", "disk quota exceeded").
+std::string WhyShort(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (file.get() < 0) return SystemErrorText(errno);
+    struct stat st {};
+    const off_t size = ::fstat(file.get(), &st) == 0 ? st.st_size : 0;
+    // Without a header, room for a little more than there is.
+    const off_t wanted = std::max<off_t>(static_cast<off_t>(DeclaredSize(file.get()).value_or(0)),
+                                         size + (off_t{1} << 16));
+    const int error = ::posix_fallocate(file.get(), 0, wanted);
+    if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return SystemErrorText(error);
+    return "the file could not be written completely";
+}
+
+// The file must be as long as its header says, and with `flush` be on the disk.
+std::optional<std::string> CheckAndFlush(const std::string& path, bool flush) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return SystemErrorText(errno);
+    struct stat st {};
+    const bool complete = ::fstat(file.get(), &st) == 0 &&
+                          DeclaredSize(file.get()) == static_cast<std::uint64_t>(st.st_size);
+    if (!complete) return WhyShort(path);
+    if (flush && ::fsync(file.get()) != 0) return SystemErrorText(errno);
+    return std::nullopt;
+}
+
+// Copies the file at `from` into `out` from where `out` stands.
+std::optional<std::string> CopyInto(const std::string& from, int out) {
+    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return SystemErrorText(errno);
+    std::array<std::uint8_t, 1 << 16> buffer;
+    while (true) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return SystemErrorText(errno);
+        if (got == 0) return std::nullopt;
+        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
+            return SystemErrorText(errno);
+        }
+    }
+}
+
+// The descriptor of this process that a path names: /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N, and N under /proc/self/fd, /proc/thread-self/fd or
+// /proc/PID/fd of this process. Nothing for any other path, or when N is not
+// open.
+std::optional<int> NamedDescriptor(std::string_view path) {
+    constexpr std::array<std::string_view, 3> kStandard{"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    std::optional<int> fd;
+    for (int i = 0; i < 3; ++i) {
+        if (path == kStandard[i]) fd = i;
+    }
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string_view folder :
+         {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+          std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+        if (!path.starts_with(folder)) continue;
+        const std::string_view number = path.substr(folder.size());
+        int n = -1;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (error == std::errc() && end == number.data() + number.size() && n >= 0) fd = n;
+    }
+    if (fd && ::fcntl(*fd, F_GETFD) < 0) return std::nullopt;
+    return fd;
+}
+
+// Where an output goes.
+struct Destination {
+    enum Kind {
+        kDescriptor,  // "-" or a name of an open descriptor: written through it
+        kInPlace,     // a device or a pipe: opened and written
+        kFile,        // a regular file, or one to create
+    };
+    Kind kind = kFile;
+    int fd = -1;       // kDescriptor
+    std::string path;  // kInPlace and kFile: the final target, links followed
+    bool exists = false;
+    struct stat st {};  // of an existing target
+};
+
+// Follows a chain of symbolic links to what is finally written: a relative
+// target is taken from the link's folder, a dangling link gives the path of
+// the file to create, and a link to an open descriptor (/dev/stdout) that
+// descriptor.
+std::optional<Destination> Resolve(const std::string& out, std::string& reason) {
+    Destination d;
+    if (out == "-") {
+        d.kind = Destination::kDescriptor;
+        d.fd = STDOUT_FILENO;
+        return d;
+    }
+    std::string path = out;
+    for (int hop = 0; hop < 40; ++hop) {
+        if (const auto fd = NamedDescriptor(path)) {
+            d.kind = Destination::kDescriptor;
+            d.fd = *fd;
+            return d;
+        }
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            d.path = path;
+            d.exists = ::stat(path.c_str(), &d.st) == 0;
+            if (!d.exists && errno != ENOENT) {
+                reason = SystemErrorText(errno);
+                return std::nullopt;
+            }
+            if (d.exists && S_ISDIR(d.st.st_mode)) {
+                reason = "is a folder";
+                return std::nullopt;
+            }
+            // Devices and pipes are written in place: renaming over
+            // /dev/null as root would replace the device.
+            if (d.exists && !S_ISREG(d.st.st_mode)) d.kind = Destination::kInPlace;
+            return d;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            reason = length < 0 ? SystemErrorText(errno) : "the link changed while it was read";
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    reason = SystemErrorText(ELOOP);
+    return std::nullopt;
+}
+
+// Why the destination cannot take an image: a terminal, by descriptor or by name.
+std::optional<std::string> TerminalProblem(const std::string& out, const Destination& d) {
+    bool terminal = false;
+    if (d.kind == Destination::kDescriptor) {
+        terminal = ::isatty(d.fd) != 0;
+    } else if (d.kind == Destination::kInPlace && S_ISCHR(d.st.st_mode)) {
+        const Descriptor device(
+            ::open(d.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+        terminal = device.get() >= 0 && ::isatty(device.get()) != 0;
+    }
+    if (!terminal) return std::nullopt;
+    if (out == "-")
+        return std::string("standard output is a terminal; redirect it to a file or a pipe");
+    return std::string("is a terminal; an image goes to a file or a pipe");
+}
+
+// Writes through a temporary file in the temporary folder into a descriptor,
+// a device or a pipe.
+std::optional<std::string> WriteThrough(const Destination& d,
+                                        const std::function<bool(const char* path)>& produce) {
+    TemporaryFile temporary;
+    const std::string name = d.kind == Destination::kDescriptor ? "bmpfx-stdout" : NameOf(d.path);
+    if (const int error = temporary.CreateInTemporaryFolder(name)) {
+        return "cannot create a temporary file: " + SystemErrorText(error);
+    }
+    if (!produce(temporary.path().c_str())) return WhyShort(temporary.path());
+    if (auto failure = CheckAndFlush(temporary.path(), false)) return failure;
+    if (d.kind == Destination::kDescriptor) return CopyInto(temporary.path(), d.fd);
+    Descriptor target(::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (target.get() < 0) return SystemErrorText(errno);
+    auto failure = CopyInto(temporary.path(), target.get());
+    if (const int error = target.Close(); error != 0 && !failure) failure = SystemErrorText(error);
+    return failure;
+}
+
+// Copies the finished file over an existing one, keeping its inode (and so
+// its hard links, owner and permissions). Signals wait until it is done; only
+// a crash or SIGKILL in the middle can leave the file short.
+std::optional<std::string> CopyOver(const std::string& from, int target, bool sync) {
+    const HoldTerminationSignals hold;
+    if (::lseek(target, 0, SEEK_SET) != 0) return SystemErrorText(errno);
+    if (auto failure = CopyInto(from, target)) return failure;
+    const off_t end = ::lseek(target, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(target, end) != 0) return SystemErrorText(errno);
+    if (sync && ::fsync(target) != 0) return SystemErrorText(errno);
+    return std::nullopt;
+}
+
+// Replaces or creates a regular file. A new file, and one whose identity a
+// rename keeps (one link, an owner and group the new file can be given, a
+// writable folder), is written beside it and renamed into place; any other is
+// prepared beside it or in the temporary folder and copied over it in place.
+std::optional<std::string> Replace(const Destination& d, bool sync,
+                                   const std::function<bool(const char* path)>& produce) {
+    const std::string folder = FolderOf(d.path);
+    TemporaryFile temporary;
+    const int besideError = temporary.Create(folder, NameOf(d.path));
+    if (besideError != 0 && !d.exists) {
+        return "cannot create a file in the folder " + folder + ": " + SystemErrorText(besideError);
+    }
+    bool rename = besideError == 0 && (!d.exists || d.st.st_nlink == 1);
+    if (rename && d.exists && (d.st.st_uid != ::geteuid() || d.st.st_gid != ::getegid())) {
+        rename = ::chown(temporary.path().c_str(), d.st.st_uid, d.st.st_gid) == 0;
+    }
+    // Checked before any work: a file copied over must take writing in place.
+    Descriptor target(rename ? -1 : ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!rename && target.get() < 0) return SystemErrorText(errno);
+    if (besideError != 0) {
+        if (const int error = temporary.CreateInTemporaryFolder(NameOf(d.path))) {
+            return "cannot create a temporary file: " + SystemErrorText(error);
+        }
+    }
+    if (!produce(temporary.path().c_str())) return WhyShort(temporary.path());
+    if (auto failure = CheckAndFlush(temporary.path(), sync && rename)) return failure;
+    if (!rename) {
+        auto failure = CopyOver(temporary.path(), target.get(), sync);
+        if (const int error = target.Close(); error != 0 && !failure)
+            failure = SystemErrorText(error);
+        return failure;
+    }
+    const HoldTerminationSignals hold;
+    // A replaced file keeps its permissions (set after the owner, which clears set-id bits).
+    if (d.exists) ::chmod(temporary.path().c_str(), d.st.st_mode & 07777);
+    if (::rename(temporary.path().c_str(), d.path.c_str()) != 0) return SystemErrorText(errno);
+    temporary.Keep();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputProblem(const std::string& out) {
+    std::string reason;
+    const auto destination = Resolve(out, reason);
+    if (!destination) return reason;
+    return TerminalProblem(out, *destination);
+}
+
+std::optional<std::string> WriteOutputFile(const std::string& out, bool sync,
+                                           const std::function<bool(const char* path)>& produce) {
+    std::string reason;
+    const auto destination = Resolve(out, reason);
+    if (!destination) return reason;
+    if (auto problem = TerminalProblem(out, *destination)) return problem;
+    if (destination->kind == Destination::kFile) return Replace(*destination, sync, produce);
+    return WriteThrough(*destination, produce);
+}
+
+}  // namespace bmpfx
