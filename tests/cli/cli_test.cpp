@@ -252,14 +252,19 @@ TEST_F(CliTest, OtherFormatsAreNamedByEveryCommandThatReads) {
         const std::string other = dir.File(std::string("photo-") + format + ".bmp");
         WriteFileBytes(other, bytes);
         const std::string named = other + " is a " + format + " file, not a BMP";
-        for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"convert", other, out},
-                 {"apply", other, out, "edges"},
-                 {"apply", input, out, "paste=" + other + ",0,0"},
-                 {"rescale", other, out, "P", "50"},
-                 {"paste", other, input, out, "0", "0"},
-                 {"paste", input, other, out, "0", "0"},
-                 {"batch", "--quiet", "--out-dir", dir.File("batch"), "edges", "--", other}}) {
+        std::vector<std::vector<std::string>> commands = {
+            {"convert", other, out},
+            {"apply", other, out, "edges"},
+            {"apply", input, out, "paste=" + other + ",0,0"},
+            {"rescale", other, out, "P", "50"},
+            {"paste", other, input, out, "0", "0"},
+            {"paste", input, other, out, "0", "0"}};
+        // batch starts itself for each file, which an emulated program can
+        // do only through binfmt_misc.
+        if (WhyProgramsCannotStartThemselves().empty())
+            commands.push_back(
+                {"batch", "--quiet", "--out-dir", dir.File("batch"), "edges", "--", other});
+        for (const std::vector<std::string>& args : commands) {
             const ProgramResult run = RunBmpfx(args);
             EXPECT_EQ(run.exitCode, 1) << args[0];
             EXPECT_TRUE(Contains(run.err, named)) << run.err;

@@ -51,6 +51,10 @@ TEST_F(ReasonsTest, MemoryThatRunsOutIsNotATooLargeImage) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
+    // qemu-arm reserves the 32-bit guest's whole 4 GiB address space when it
+    // starts, so under the limit it cannot start at all.
+    if (Emulator() == "qemu-arm")
+        GTEST_SKIP() << "qemu-arm reserves 4 GiB of address space, more than the limit leaves";
     // 1 KiB of run-length data that claims 16384 x 16384 pixels: within the
     // reader's limits, beyond the memory the limit leaves.
     BmpFields fields;
