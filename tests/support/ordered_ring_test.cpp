@@ -47,6 +47,19 @@ TEST(OrderedRingTest, StopWakesEveryWaiter) {
     EXPECT_TRUE(ring.Stopped());
 }
 
+// A stage that finishes after the stop (a filler in the middle of its item)
+// must not take the stop back: the next item in that slot would wait for ever.
+TEST(OrderedRingTest, AStageFinishedAfterTheStopKeepsEveryItemFree) {
+    OrderedRing ring(10, 1);
+    ring.Stop();
+    ring.Filled(0);
+    ring.Emptied(0);
+    EXPECT_TRUE(ring.Free(1));
+    EXPECT_TRUE(ring.Full(9));
+    ring.WaitFree(5);
+    ring.WaitFull(5);
+}
+
 // One thread fills in order, two empty: every item is emptied once, after it
 // was filled, and no more than `slots` items are ever in the ring.
 TEST(OrderedRingTest, OneOrderedFillerAndSeveralEmptiers) {

@@ -14,9 +14,14 @@ inline void WaitUntil(const std::atomic<int>& value, int wanted) {
     }
 }
 
-// Sets `value` to `next` and wakes the threads waiting on it.
+// Raises `value` to `next` and wakes the threads waiting on it. A value that
+// is already past `next` stays: a stage finished late must not take back a
+// stop that let every waiter go.
 inline void Publish(std::atomic<int>& value, int next) {
-    value.store(next, std::memory_order_release);
+    int seen = value.load(std::memory_order_relaxed);
+    while (seen < next && !value.compare_exchange_weak(seen, next, std::memory_order_release,
+                                                       std::memory_order_relaxed)) {
+    }
     value.notify_all();
 }
 
