@@ -24,6 +24,11 @@ namespace {
 // them take all of it. No image the reader accepts comes near it.
 constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
 
+// Files from this size on are decoded as they are read. A smaller one is read
+// whole, over the threads, into memory prepared in one request: that is
+// faster than bands read into fresh pages, and holding it costs little.
+constexpr std::uint64_t kStreamedFrom = std::uint64_t{16} << 20;
+
 // Closes a file descriptor it owns when it goes; standard input stays open
 // for whoever comes after.
 struct Descriptor {
@@ -120,16 +125,16 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 
 namespace {
 
-// A regular file is decoded a band of rows at a time as it is read, so that
-// it is never held whole beside its image; anything else (standard input, a
-// pipe, a device) is read whole first. Nothing, and `reason` left empty, for
-// a file that is not regular.
+// A large regular file is decoded a band of rows at a time as it is read, so
+// that it is never held whole beside its image; anything else (a small file,
+// standard input, a pipe, a device) is read whole first. Nothing, and
+// `reason` left empty, for a file read whole.
 std::optional<BmpReadReport> ReadRegularFile(const std::string& path, Bitmap& bitmap,
                                              std::string& reason) {
     Descriptor input{-1, false};
     FileKind kind;
     OpenInput(path, input, kind, reason);
-    if (!reason.empty() || !kind.regular) return std::nullopt;
+    if (!reason.empty() || !kind.regular || kind.size < kStreamedFrom) return std::nullopt;
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::int64_t got = ReadAt(input.fd, head.data(), head.size(), 0);
     const auto headBytes = static_cast<std::size_t>(got > 0 ? got : 0);
