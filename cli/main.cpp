@@ -9,9 +9,9 @@
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "memory_reuse.h"
 #include "pipeline/nearest_name.h"
 #include "standard_output.h"
+#include "support/memory_reuse.h"
 #include "support/termination_signals.h"
 #include "thread_setting.h"
 #include "usage.h"
@@ -44,7 +44,7 @@ int Run(std::span<char* const> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ReuseFreedMemory();
+    bmpfx::ReuseFreedMemory();
     UseEnvironmentLocale();
     bmpfx::HandleTerminationSignals();
     WarnAboutThreadSetting();

@@ -1,10 +1,10 @@
-#include "memory_reuse.h"
+#include "support/memory_reuse.h"
 
 #if __has_include(<malloc.h>)
 #include <malloc.h>
 #endif
 
-namespace bmpfx::cli {
+namespace bmpfx {
 
 void ReuseFreedMemory() {
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
@@ -15,4 +15,4 @@ void ReuseFreedMemory() {
 #endif
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx
