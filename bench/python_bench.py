@@ -13,11 +13,14 @@ the median of 5 runs, the two sides alternating:
          `bmpfx batch -j 2`, in files per second.
 
     PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py build/release
+
+Names after the build folder (blur, codec, dask) run only those.
 """
 
 from __future__ import annotations
 
 import json
+import os
 import pathlib
 import statistics
 import subprocess
@@ -114,16 +117,23 @@ def dask_batch(build, folder):
 
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build/release").resolve()
+    parts = set(sys.argv[2:]) or {"blur", "codec", "dask"}
+    print(f"load before: {os.getloadavg()[0]:.2f}")
     with tempfile.TemporaryDirectory() as name:
         folder = pathlib.Path(name)
-        python, cpp = blur(build)
-        print(f"blur=5 4000x3000: apply {python:.0f} ms, C++ copy + blur {cpp:.0f} ms, ratio {python / cpp:.2f}")
-        python, program = codec(build, folder)
-        print(f"read + write 4000x3000 24-bit: package {python:.0f} ms, convert less start-up {program:.0f} ms, "
-              f"ratio {python / program:.2f}")
-        dask_rate, program_rate = dask_batch(build, folder)
-        print(f"batch of 200 1024x768: Dask {dask_rate:.1f} files/s, bmpfx batch -j 2 {program_rate:.1f} files/s, "
-              f"ratio {dask_rate / program_rate:.2f}")
+        if "blur" in parts:
+            python, cpp = blur(build)
+            print(f"blur=5 4000x3000: apply {python:.0f} ms, C++ copy + blur {cpp:.0f} ms, "
+                  f"ratio {python / cpp:.2f}")
+        if "codec" in parts:
+            python, program = codec(build, folder)
+            print(f"read + write 4000x3000 24-bit: package {python:.0f} ms, convert less start-up "
+                  f"{program:.0f} ms, ratio {python / program:.2f}")
+        if "dask" in parts:
+            dask_rate, program_rate = dask_batch(build, folder)
+            print(f"batch of 200 1024x768: Dask {dask_rate:.1f} files/s, bmpfx batch -j 2 "
+                  f"{program_rate:.1f} files/s, ratio {dask_rate / program_rate:.2f}")
+    print(f"load after: {os.getloadavg()[0]:.2f}")
 
 
 if __name__ == "__main__":

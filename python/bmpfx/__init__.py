@@ -14,6 +14,8 @@ threads. ``bmpfx.dask.batch`` runs a chain over many files on a Dask cluster.
 
 from __future__ import annotations
 
+from typing import Any
+
 from . import _bmpfx, operations
 from .codec import read, write
 from .errors import DamagedFileError, Error, UnsupportedFileError
@@ -36,7 +38,7 @@ __all__ = [
 ]
 
 
-def __getattr__(name: str):
+def __getattr__(name: str) -> Any:
     # bmpfx.dask imports Dask, which takes a while: only when asked for.
     if name == "dask":
         import importlib

@@ -1,44 +1,54 @@
 # The native half of bmpfx; the package's modules give it its shape.
-from typing import Optional, Sequence, Tuple
+from typing import Any, Dict, Optional, Sequence, Tuple
 
 import numpy as np
+import numpy.typing as npt
 
 __version__: str
 
 Resolution = Tuple[int, int]
+Pixels = npt.NDArray[np.uint8]
 
-def decode(
-    data: bytes | bytearray | memoryview, allow_truncated: bool
-) -> Tuple[np.ndarray, int, Optional[np.ndarray], Resolution, dict]: ...
-def decode_file(
-    path: str, allow_truncated: bool
-) -> Tuple[np.ndarray, int, Optional[np.ndarray], Resolution, dict]: ...
+# Pixels, depth, palette, resolution, the reader's report, the first 54 bytes.
+Decoded = Tuple[Pixels, int, Optional[Pixels], Resolution, Dict[str, Any], bytes]
+
+def decode(data: bytes | bytearray | memoryview, allow_truncated: bool) -> Decoded: ...
+def decode_file(path: bytes, allow_truncated: bool) -> Decoded: ...
 def encode_file(
-    path: str, pixels: np.ndarray, depth: int, palette: Optional[np.ndarray], resolution: Resolution
+    path: bytes, pixels: Pixels, depth: int, palette: Optional[Pixels], resolution: Resolution
 ) -> None: ...
 def encode_bytes(
-    pixels: np.ndarray, depth: int, palette: Optional[np.ndarray], resolution: Resolution
+    pixels: Pixels, depth: int, palette: Optional[Pixels], resolution: Resolution
 ) -> bytes: ...
 def check_words(words: Sequence[str], allow_truncated: bool) -> None: ...
 def apply(
-    pixels: np.ndarray,
+    pixels: Pixels,
     resolution: Resolution,
     words: Sequence[str],
     allow_truncated: bool,
     restart_random: bool,
-) -> Tuple[np.ndarray, Resolution]: ...
-def fun(pixels: np.ndarray, mode: int) -> Tuple[np.ndarray, Resolution]: ...
+) -> Tuple[Pixels, Resolution]: ...
+def apply_file(
+    input: bytes,
+    output: bytes,
+    words: Sequence[str],
+    depth: int,
+    allow_truncated: bool,
+    restart_random: bool,
+) -> None: ...
+def fun(pixels: Pixels, mode: int) -> Tuple[Pixels, Resolution]: ...
 def noise(
-    pixels: np.ndarray, resolution: Resolution, amount: float
-) -> Tuple[np.ndarray, Resolution]: ...
+    pixels: Pixels, resolution: Resolution, amount: float
+) -> Tuple[Pixels, Resolution]: ...
 def paste(
-    source: np.ndarray,
-    destination: np.ndarray,
+    source: Pixels,
+    destination: Pixels,
     x: int,
     y: int,
-    rect: Optional[Tuple[int, int, int, int]],
-    transparent: Optional[Tuple[int, int, int]],
-) -> np.ndarray: ...
+    rect: Optional[Tuple[int, ...]],
+    transparent: Optional[Tuple[int, ...]],
+) -> Pixels: ...
 def reset_random() -> None: ...
+def reuse_freed_memory() -> None: ...
 def set_threads(count: int) -> None: ...
 def thread_count() -> int: ...

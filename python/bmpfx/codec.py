@@ -25,7 +25,8 @@ def read(src: Source, *, allow_truncated: bool = False) -> Image:
     and bit fields. A 24-bit file loads with alpha 0 (see :class:`Image`).
 
     Raises :class:`UnsupportedFileError` for data that is not a BMP file bmpfx
-    reads, :class:`DamagedFileError` for a file that ends early (unless
+    reads (its ``reason`` names another format it is in: "a PNG file"),
+    :class:`DamagedFileError` for a file that ends early (unless
     ``allow_truncated``, which keeps the rows that arrived and leaves the rest
     white, or palette entry 0 in a run-length file), ``OSError`` when a path
     cannot be read and ``MemoryError`` when the image does not fit in memory.
@@ -33,16 +34,10 @@ def read(src: Source, *, allow_truncated: bool = False) -> Image:
     name = None
     if isinstance(src, (str, os.PathLike)):
         name = os.fsdecode(os.fspath(src))
-        # Opening it here raises the usual OSError for a path that cannot
-        # be read; the toolkit then reads the file whole.
-        with open(name, "rb") as file:
-            head = file.read(54)
-        decoded = _bmpfx.decode_file(name, bool(allow_truncated))
+        decoded = _bmpfx.decode_file(os.fsencode(name), bool(allow_truncated))
     else:
-        data = _bytes_of(src)
-        head = bytes(memoryview(data)[:54])
-        decoded = _bmpfx.decode(data, bool(allow_truncated))
-    pixels, depth, palette, resolution, report = decoded
+        decoded = _bmpfx.decode(_bytes_of(src), bool(allow_truncated))
+    pixels, depth, palette, resolution, report, head = decoded
     return Image(
         pixels,
         depth=depth,
@@ -52,7 +47,7 @@ def read(src: Source, *, allow_truncated: bool = False) -> Image:
     )
 
 
-def _bytes_of(src):
+def _bytes_of(src: Source) -> Union[bytes, bytearray, memoryview]:
     if isinstance(src, (bytes, bytearray, memoryview)):
         return src
     if hasattr(src, "read"):
@@ -84,7 +79,9 @@ def write(dst: Destination, image: ImageLike, *, depth: int = 24) -> None:
         path = os.fsdecode(os.fspath(dst))
         write_atomically(
             path,
-            lambda temporary: _bmpfx.encode_file(temporary, pixels, depth, palette, resolution),
+            lambda temporary: _bmpfx.encode_file(
+                os.fsencode(temporary), pixels, depth, palette, resolution
+            ),
         )
     elif hasattr(dst, "write"):
         dst.write(_bmpfx.encode_bytes(pixels, depth, palette, resolution))

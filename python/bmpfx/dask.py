@@ -16,13 +16,15 @@ from __future__ import annotations
 import dataclasses
 import os
 import uuid
-from typing import Dict, Iterable, List, Optional, Sequence
+from typing import TYPE_CHECKING, Dict, Iterable, List, Optional, Sequence, Union
 
 from . import _bmpfx
-from .codec import read, write
 from .errors import Error
-from .image import Image
+from .output_file import write_atomically
 from .threads import set_threads
+
+if TYPE_CHECKING:
+    import distributed
 
 __all__ = ["batch", "BatchReport"]
 
@@ -52,17 +54,25 @@ def run_file(
     allow_truncated: bool,
     threads: Optional[int] = None,
 ) -> Optional[str]:
-    """One file of a batch: reads it, runs the chain from a restarted random
-    generator, and writes the output atomically. Gives None when done, or
-    the reason the file failed; never raises for a file's own failure."""
+    """One file of a batch, as ``bmpfx apply`` runs it: reads it, runs the
+    chain from a restarted random generator, and writes the output
+    atomically, all in the toolkit with the interpreter's lock released.
+    Gives None when done, or the reason the file failed; never raises for a
+    file's own failure."""
     if threads is not None:
         set_threads(threads)
+    # As the program does: the next file's arrays reuse this one's memory
+    # rather than fresh pages (Dask's workers set the C library to give
+    # freed memory back at once).
+    _bmpfx.reuse_freed_memory()
+    words = list(operations)
     try:
-        image = read(path, allow_truncated=allow_truncated)
-        pixels, resolution = _bmpfx.apply(
-            image.pixels, image.resolution, list(operations), allow_truncated, True
+        write_atomically(
+            output,
+            lambda temporary: _bmpfx.apply_file(
+                os.fsencode(path), os.fsencode(temporary), words, depth, allow_truncated, True
+            ),
         )
-        write(output, Image(pixels, resolution=resolution), depth=depth)
     except (Error, OSError, ValueError, MemoryError) as error:
         return str(error) or type(error).__name__
     return None
@@ -87,12 +97,32 @@ def _outputs(paths: Sequence[str], out_dir: str) -> List[str]:
     return outputs
 
 
+def _results(
+    client: "distributed.Client", futures: List["distributed.Future"], paths: List[str]
+) -> Dict[str, Optional[str]]:
+    """Each file's reason, or None when done. A task never raises for a
+    file's own failure, so the results come back in one gather unless a
+    task could not run at all (its worker lost, say); then each is asked
+    for alone, and such a task's error becomes its file's reason."""
+    try:
+        return dict(zip(paths, client.gather(futures)))
+    except Exception:
+        pass
+    results: Dict[str, Optional[str]] = {}
+    for future, path in zip(futures, paths):
+        try:
+            results[path] = future.result()
+        except Exception as error:
+            results[path] = f"{type(error).__name__}: {error}"
+    return results
+
+
 def batch(
-    paths: Iterable["os.PathLike[str] | str"],
+    paths: Iterable[Union[str, "os.PathLike[str]"]],
     ops: Sequence[str],
-    out_dir: "os.PathLike[str] | str",
+    out_dir: Union[str, "os.PathLike[str]"],
     *,
-    client=None,
+    client: Optional["distributed.Client"] = None,
     skip_existing: bool = False,
     allow_truncated: bool = False,
     depth: int = 24,
@@ -153,28 +183,25 @@ def batch(
         threads = 1 if own_cluster is not None else None
         # Keys name the batch too: a client keeps the results of earlier keys.
         batch_key = uuid.uuid4().hex[:12]
-        futures = [
-            client.submit(
-                run_file,
-                path,
-                output,
-                ops,
-                depth,
-                bool(allow_truncated),
-                threads,
-                pure=False,
-                key=f"bmpfx-{batch_key}-{index}-{os.path.basename(path)}",
-            )
-            for index, (path, output) in enumerate(runs)
-        ]
+        # One call for all the tasks: the scheduler hears of them in one
+        # message, not one each.
+        futures = client.map(
+            run_file,
+            [path for path, _ in runs],
+            [output for _, output in runs],
+            operations=ops,
+            depth=depth,
+            allow_truncated=bool(allow_truncated),
+            threads=threads,
+            key=[
+                f"bmpfx-{batch_key}-{index}-{os.path.basename(path)}"
+                for index, (path, _) in enumerate(runs)
+            ],
+            pure=False,
+        )
         if progress:
             distributed.progress(futures)
-        results: Dict[str, Optional[str]] = {}
-        for future, (path, _) in zip(futures, runs):
-            try:
-                results[path] = future.result()
-            except Exception as error:  # a worker lost, or a task that could not run
-                results[path] = f"{type(error).__name__}: {error}"
+        results = _results(client, futures, [path for path, _ in runs])
     finally:
         if own_cluster is not None:
             client.close()

@@ -8,6 +8,8 @@ raises :class:`MemoryError`. Files that cannot be opened raise the usual
 
 from __future__ import annotations
 
+from typing import Any, Tuple
+
 __all__ = ["Error", "DamagedFileError", "UnsupportedFileError"]
 
 
@@ -31,20 +33,22 @@ class DamagedFileError(Error):
         self.rows_arrived = rows_arrived
         self.rows = rows
 
-    def __reduce__(self):
+    def __reduce__(self) -> Tuple[Any, ...]:
         return (type(self), (str(self), self.part, self.rows_arrived, self.rows))
 
 
 class UnsupportedFileError(Error):
     """The data is not a BMP file, or a kind of BMP file bmpfx does not read.
 
-    ``reason`` says which ("not a BMP file", "embedded PNG image is not
-    supported", "compression 2 (RLE4) at 8 bits per pixel", ...).
+    ``reason`` says which: the format of an image file of another kind ("a
+    PNG file", "a JPEG file"), or what bmpfx does not read ("not a BMP
+    file", "embedded PNG image is not supported", "compression RLE4 does not
+    fit 8 bits per pixel", ...).
     """
 
     def __init__(self, reason: str) -> None:
         super().__init__(reason)
         self.reason = reason
 
-    def __reduce__(self):
+    def __reduce__(self) -> Tuple[Any, ...]:
         return (type(self), (self.reason,))

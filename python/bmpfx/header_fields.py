@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from typing import Optional
+from typing import Any, Dict, Optional
 
 __all__ = ["header_info"]
 
@@ -45,19 +45,20 @@ def _field(data: bytes, offset: int, width: int, signed: bool) -> Optional[int]:
     return int.from_bytes(data[offset : offset + width], "little", signed=signed)
 
 
-def header_info(data: bytes, report: dict, file: Optional[str]) -> dict:
+def header_info(data: bytes, report: Dict[str, Any], file: Optional[str]) -> Dict[str, Any]:
     """The fields the file holds in full, in the layout its header size
     gives, then what the reader reports."""
-    info: dict = {"file": file}
+    info: Dict[str, Any] = {"file": file}
     for name, offset, width, signed in _FILE_FIELDS:
         value = _field(data, offset, width, signed)
         if value is not None:
             info[name] = value
     header_size = _field(data, 14, 4, False)
     core = header_size == 12
-    short_os2 = header_size is not None and 16 <= header_size < 40
+    # A short OS/2 2.x header holds only the fields that fit inside it.
+    end = 14 + header_size if header_size is not None and 16 <= header_size < 40 else None
     for name, offset, width, signed in _CORE_FIELDS if core else _INFO_FIELDS:
-        if short_os2 and offset + width > 14 + header_size:
+        if end is not None and offset + width > end:
             break
         value = _field(data, offset, width, signed)
         if value is not None:

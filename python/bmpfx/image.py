@@ -2,11 +2,15 @@
 
 from __future__ import annotations
 
-from typing import Any, Optional, Tuple, Union
+from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
+import numpy.typing as npt
 
-__all__ = ["Image", "ImageLike"]
+__all__ = ["Image", "ImageLike", "PixelArray"]
+
+# The arrays bmpfx takes and gives: uint8, (height, width, 3 or 4).
+PixelArray = npt.NDArray[np.uint8]
 
 
 class Image:
@@ -39,12 +43,12 @@ class Image:
 
     def __init__(
         self,
-        pixels: np.ndarray,
+        pixels: PixelArray,
         *,
         depth: int = 24,
-        palette: Optional[np.ndarray] = None,
+        palette: Optional[PixelArray] = None,
         resolution: Tuple[int, int] = (0, 0),
-        info: Optional[dict] = None,
+        info: Optional[Dict[str, Any]] = None,
     ) -> None:
         self.pixels = pixels
         self.depth = depth
@@ -60,7 +64,7 @@ class Image:
     def height(self) -> int:
         return int(self.pixels.shape[0])
 
-    def __array__(self, dtype: Any = None) -> np.ndarray:
+    def __array__(self, dtype: Any = None) -> npt.NDArray[Any]:
         return self.pixels if dtype is None else self.pixels.astype(dtype)
 
     def __repr__(self) -> str:
@@ -70,10 +74,10 @@ class Image:
         )
 
 
-ImageLike = Union[Image, np.ndarray]
+ImageLike = Union[Image, PixelArray]
 
 
-def pixels_of(image: ImageLike) -> np.ndarray:
+def pixels_of(image: ImageLike) -> PixelArray:
     """The pixel array of an Image, or the caller's array itself: uint8 of
     shape (h, w, 3) or (h, w, 4), rows from the top. Never copied."""
     if isinstance(image, Image):

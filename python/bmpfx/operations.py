@@ -16,10 +16,10 @@ a bad one raises ValueError with the program's reason.
 from __future__ import annotations
 
 import operator
-from typing import Optional, Sequence, Tuple, Union
+from typing import Optional, Sequence, SupportsIndex, Tuple, Union
 
 from . import _bmpfx
-from .image import Image, ImageLike, pixels_of, resolution_of
+from .image import Image, ImageLike, PixelArray, pixels_of, resolution_of
 
 __all__ = [
     "apply",
@@ -54,21 +54,21 @@ __all__ = [
 Sample = Union[str, int, None]
 
 
-def _image(result: Tuple) -> Image:
+def _image(result: Tuple[PixelArray, Tuple[int, int]]) -> Image:
     pixels, resolution = result
     return Image(pixels, depth=24, resolution=resolution)
 
 
-def _whole(value) -> str:
+def _whole(value: SupportsIndex) -> str:
     if isinstance(value, bool):
         raise TypeError("expected a whole number, not a bool")
     return str(operator.index(value))
 
 
-def _number(value) -> str:
+def _number(value: Union[float, SupportsIndex]) -> str:
     if isinstance(value, bool):
         raise TypeError("expected a number, not a bool")
-    if isinstance(value, int) or hasattr(value, "__index__"):
+    if isinstance(value, SupportsIndex):
         return str(operator.index(value))
     return repr(float(value))
 
@@ -145,7 +145,7 @@ def reset_random() -> None:
     _bmpfx.reset_random()
 
 
-def _checked_int(value) -> int:
+def _checked_int(value: SupportsIndex) -> int:
     if isinstance(value, bool):
         raise TypeError("expected a whole number, not a bool")
     return operator.index(value)
@@ -236,12 +236,12 @@ def paste(
     ``write(out, result, depth=result.depth)`` gives the program's file.
     (``paste=SRC,X,Y`` in :func:`apply` pastes a file.)
     """
-    box = None
+    box: Optional[Tuple[int, ...]] = None
     if rect is not None:
         box = tuple(_checked_int(v) for v in rect)
         if len(box) != 4:
             raise ValueError("rect is (left, right, row_a, row_b)")
-    colour = None
+    colour: Optional[Tuple[int, ...]] = None
     if isinstance(transparent, str):
         text = transparent[1:] if transparent.startswith("#") else transparent
         try:

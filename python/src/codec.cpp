@@ -1,10 +1,22 @@
 #include "codec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include <bmpfx/bmp/format.h>
+
+#include "bmp/other_formats.h"
+#include "bmp/stream_io.h"
+#include "bmp/true_colour_writer.h"
+#include "bmp/wide_stream.h"
+#include "parallel/for_each_range.h"
+#include "support/files.h"
+#include "support/whole_file.h"
 
 namespace bmpfx::python {
 namespace {
@@ -63,62 +75,138 @@ std::variant<Bitmap, Failure> BuildBitmap(const EncodeRequest& request) {
     return bitmap;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// Files from this size on are decoded as they are read, as the program
+// decodes them, so that the file is never held whole beside its image.
+constexpr std::uint64_t kStreamedFrom = std::uint64_t{16} << 20;
+// No BMP file bmpfx reads comes near this; a device or a pipe that goes on
+// is refused here rather than let it take all the memory.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{4} << 30;
+
+// Closes the descriptor it holds when it goes.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) CloseDescriptor(fd);
+    }
 };
 
-}  // namespace
+std::vector<std::uint8_t> HeadOf(std::span<const std::uint8_t> bytes) {
+    const std::size_t size = std::min<std::size_t>(bytes.size(), kHeadersSize);
+    return std::vector<std::uint8_t>(bytes.begin(),
+                                     bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
 
-namespace {
+// The image of another format: "a PNG file".
+std::optional<Failure> OtherFormat(std::span<const std::uint8_t> head) {
+    const auto format = OtherImageFormat(head);
+    if (!format) return std::nullopt;
+    return Failure(Failure::Kind::kUnsupported, "a " + std::string(*format) + " file");
+}
 
-// The decoded image, once the reader has made its report.
-std::variant<Decoded, Failure> Finish(BmpReadReport&& report, Bitmap&& bitmap,
-                                      bool allowTruncated) {
+// The loaded file, once the reader has made its report.
+std::variant<Loaded, Failure> Checked(BmpReadReport&& report, Bitmap&& bitmap,
+                                      std::vector<std::uint8_t>&& head, bool allowTruncated) {
     if (report.result != ReadResult::kOk) return Refusal(report);
     if (report.Damaged() && !allowTruncated) {
         return Failure::Damaged(
             DescribeDamage(report) + "; allow_truncated=True reads what arrived",
             PartName(report.endsIn), report.rowsArrived, report.height);
     }
+    return Loaded{std::move(bitmap), std::move(report), std::move(head)};
+}
+
+std::variant<Loaded, Failure> LoadBytes(std::span<const std::uint8_t> bytes, bool allowTruncated) {
+    if (auto other = OtherFormat(bytes)) return *other;
+    Bitmap bitmap;
+    BmpReadReport report = ReadBmp(bytes, bitmap);
+    return Checked(std::move(report), std::move(bitmap), HeadOf(bytes), allowTruncated);
+}
+
+// A large regular file, decoded a band of rows at a time as it is read.
+std::variant<Loaded, Failure> LoadStream(Descriptor& file, const char* path, bool allowTruncated) {
+    std::vector<std::uint8_t> head(kHeadersSize);
+    const std::int64_t got = ReadAt(file.fd, head.data(), head.size(), 0);
+    if (got < 0) return Failure::System(errno, path);
+    head.resize(static_cast<std::size_t>(got));
+    if (auto other = OtherFormat(head)) return *other;
+    if (!SeekTo(file.fd, 0)) return Failure::System(errno, path);
+    std::FILE* const stream = StreamOver(file.fd, "rb");
+    if (stream == nullptr) return Failure::System(errno, path);
+    file.fd = -1;  // the stream closes it
+    const FileHandle owner(stream);
+    Bitmap bitmap;
+    BmpReadReport report = ReadBmpStream(stream, bitmap);
+    if (report.result == ReadResult::kCannotOpen) return Failure::System(EIO, path);
+    return Checked(std::move(report), std::move(bitmap), std::move(head), allowTruncated);
+}
+
+// The pixels in the package's order, r, g, b, a, and what the reader found.
+std::variant<Decoded, Failure> ToDecoded(std::variant<Loaded, Failure>&& result) {
+    if (auto* failure = std::get_if<Failure>(&result)) return *failure;
+    Loaded& loaded = std::get<Loaded>(result);
+    Bitmap& bitmap = loaded.bitmap;
     Decoded decoded;
-    decoded.report = std::move(report);
     decoded.width = bitmap.Width();
     decoded.height = bitmap.Height();
     decoded.depth = bitmap.BitDepth();
     decoded.palette = std::move(bitmap.palette);
     decoded.resolution = {bitmap.xPelsPerMeter, bitmap.yPelsPerMeter};
     decoded.pixels = std::move(bitmap.pixels);
+    decoded.report = std::move(loaded.report);
+    decoded.head = std::move(loaded.head);
     SwapRedAndBlue(decoded.pixels, decoded.height);
     return decoded;
 }
 
 }  // namespace
 
+std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated) {
+    Descriptor file{OpenReadOnly(path)};
+    if (file.fd < 0) return Failure::System(errno, path);
+    FileKind kind;
+    if (!DescribeFile(file.fd, kind)) return Failure::System(errno, path);
+    if (kind.folder) return Failure::System(EISDIR, path);
+    if (kind.regular && kind.size >= kStreamedFrom) return LoadStream(file, path, allowTruncated);
+    const WholeRead read = ReadWhole(file.fd, kMaxFileBytes, RunSplit);
+    switch (read.error) {
+        case WholeReadError::kNone:
+            return LoadBytes(read.bytes, allowTruncated);
+        case WholeReadError::kSystem:
+            return Failure::System(read.systemError, path);
+        case WholeReadError::kNoMemory:
+            return Failure(Failure::Kind::kMemory,
+                           "not enough memory to read " + std::string(path));
+        case WholeReadError::kTooLarge:
+            break;
+    }
+    return Failure(Failure::Kind::kUnsupported, "larger than 4 GiB, more than bmpfx reads");
+}
+
 std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated) {
-    Bitmap bitmap;
-    BmpReadReport report = ReadBmp(bytes, bitmap);
-    return Finish(std::move(report), std::move(bitmap), allowTruncated);
+    return ToDecoded(LoadBytes(bytes, allowTruncated));
 }
 
 std::variant<Decoded, Failure> DecodeFile(const char* path, bool allowTruncated) {
-    Bitmap bitmap;
-    BmpReadReport report = ReadBmpFile(path, bitmap);
-    if (report.result == ReadResult::kCannotOpen) {
-        return Failure(Failure::Kind::kError, std::string("cannot read ") + path);
-    }
-    return Finish(std::move(report), std::move(bitmap), allowTruncated);
+    return ToDecoded(LoadFile(path, allowTruncated));
 }
 
 std::optional<Failure> EncodeToFile(const EncodeRequest& request, const char* path) {
-    auto built = BuildBitmap(request);
-    if (auto* failure = std::get_if<Failure>(&built)) return *failure;
     errno = 0;
-    if (!std::get<Bitmap>(built).WriteToFile(path)) {
-        const int error = errno;
-        return Failure(Failure::Kind::kError,
-                       std::string("cannot write ") + path +
-                           (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+    bool written = false;
+    if (request.depth == 24 || request.depth == 32) {
+        // Straight from the caller's pixels, as a canvas is saved: no bitmap
+        // in between, and the same bytes.
+        const ImageShape shape{request.pixels.width, request.pixels.height, request.depth,
+                               request.resolution.x, request.resolution.y};
+        written = WriteTrueColourFile(path, shape, [&request](int y, std::uint8_t* row) {
+            StoreAsFileRow(request.pixels, y, request.depth, row);
+        });
+    } else {
+        auto built = BuildBitmap(request);
+        if (auto* failure = std::get_if<Failure>(&built)) return *failure;
+        written = std::get<Bitmap>(built).WriteToFile(path);
     }
+    if (!written) return Failure::CannotWrite(path);
     return std::nullopt;
 }
 
@@ -129,7 +217,7 @@ std::variant<EncodedFile, Failure> EncodeToMemory(const EncodeRequest& request) 
     EncodedFile file;
     bool written = false;
     {
-        const std::unique_ptr<std::FILE, FileCloser> stream(open_memstream(&buffer, &file.size));
+        const FileHandle stream(open_memstream(&buffer, &file.size));
         if (!stream) return Failure(Failure::Kind::kMemory, "not enough memory for the file");
         written = std::get<Bitmap>(built).Write(stream.get());
     }  // closing the stream settles the buffer and its size

@@ -33,13 +33,28 @@ struct Decoded {
     std::vector<BgraPixel> palette;
     Resolution resolution;
     BmpReadReport report;
+    // The file's first bytes, up to the end of a 40-byte info header: the
+    // fields `bmpfx info` shows.
+    std::vector<std::uint8_t> head;
 };
 
-// A damaged file (one that ends early) is refused unless `allowTruncated`.
+// A damaged file (one that ends early) is refused unless `allowTruncated`;
+// a file of another format is named for what it is ("a PNG file").
 std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated);
-// The same from a file, read whole by the toolkit (large files in pieces side
-// by side).
+// The same from a file; see LoadFile.
 std::variant<Decoded, Failure> DecodeFile(const char* path, bool allowTruncated);
+
+// A file as the reader gives it, pixels blue first, as the program holds it.
+struct Loaded {
+    Bitmap bitmap;
+    BmpReadReport report;
+    std::vector<std::uint8_t> head;  // as Decoded::head
+};
+// Reads the file as the program reads its inputs: a small file whole, over
+// the threads, and a large one a band of rows at a time as it arrives. A
+// file that cannot be opened or read fails with the system's error number;
+// otherwise as Decode.
+std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated);
 
 struct EncodeRequest {
     PixelView pixels;

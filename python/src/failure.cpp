@@ -1,10 +1,19 @@
 #include "failure.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <pybind11/pybind11.h>
 
 namespace bmpfx::python {
 
 namespace py = pybind11;
+
+Failure Failure::CannotWrite(const char* path) {
+    const int error = errno;
+    return Failure(Kind::kError, std::string("cannot write ") + path +
+                                     (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+}
 
 void Raise(const Failure& failure) {
     switch (failure.kind) {
@@ -12,6 +21,11 @@ void Raise(const Failure& failure) {
             throw py::value_error(failure.message);
         case Failure::Kind::kMemory:
             PyErr_SetString(PyExc_MemoryError, failure.message.c_str());
+            throw py::error_already_set();
+        case Failure::Kind::kSystem:
+            // The subclass the number calls for: FileNotFoundError, IsADirectoryError...
+            errno = failure.systemError;
+            PyErr_SetFromErrnoWithFilename(PyExc_OSError, failure.message.c_str());
             throw py::error_already_set();
         case Failure::Kind::kError:
         case Failure::Kind::kDamaged:

@@ -15,6 +15,7 @@ struct Failure {
         kUnsupported,  // bmpfx.UnsupportedFileError
         kValue,        // ValueError: an operand the operation refuses
         kMemory,       // MemoryError
+        kSystem,       // OSError of the system's error number, naming the file
     };
     Failure(Kind kind, std::string message) : kind(kind), message(std::move(message)) {}
     static Failure Damaged(std::string message, std::string part, int rowsArrived, int rows) {
@@ -24,6 +25,16 @@ struct Failure {
         failure.rows = rows;
         return failure;
     }
+    // `path` could not be opened or read: `error` is the system's error number.
+    static Failure System(int error, std::string path) {
+        Failure failure(Kind::kSystem, std::move(path));
+        failure.systemError = error;
+        return failure;
+    }
+
+    // `path` could not be written: the message names the system's reason
+    // when errno holds one.
+    static Failure CannotWrite(const char* path);
 
     Kind kind;
     std::string message;
@@ -31,6 +42,8 @@ struct Failure {
     std::string part;
     int rowsArrived = 0;
     int rows = 0;
+    // A system failure: the error number; `message` is the file's name.
+    int systemError = 0;
 };
 
 // Raises the failure as its Python exception (the classes of bmpfx.errors).

@@ -54,6 +54,16 @@ std::variant<Pixels, Failure> Apply(const PixelView& view, Resolution resolution
     return Result(canvas);
 }
 
+std::optional<Failure> ApplyToFile(const char* in, const char* out, const OperationChain& chain,
+                                   int depth, bool allowTruncated, bool restartRandom) {
+    auto loaded = LoadFile(in, allowTruncated);
+    if (auto* failure = std::get_if<Failure>(&loaded)) return *failure;
+    std::unique_lock<std::mutex> random;
+    if (chain.DrawsRandom() || restartRandom) random = LockRandom();
+    if (restartRandom) RestartRandom(random);
+    return chain.RunAndSave(std::move(std::get<Loaded>(loaded).bitmap), out, depth);
+}
+
 std::variant<Pixels, Failure> Distort(const PixelView& view, int mode) {
     auto made = MakeCanvas(view, Resolution{});
     if (auto* failure = std::get_if<Failure>(&made)) return *failure;

@@ -20,6 +20,7 @@
 #include "operation_words.h"
 #include "pixel_arrays.h"
 #include "random_lock.h"
+#include "support/memory_reuse.h"
 
 namespace bmpfx::python {
 namespace {
@@ -73,10 +74,11 @@ py::dict ReportFields(const BmpReadReport& report) {
 py::tuple ToTuple(Decoded&& decoded) {
     const int width = decoded.width;
     const int height = decoded.height;
-    return py::make_tuple(OwnedArray(std::move(decoded.pixels), width, height), decoded.depth,
-                          PaletteArray(decoded.palette),
-                          py::make_tuple(decoded.resolution.x, decoded.resolution.y),
-                          ReportFields(decoded.report));
+    return py::make_tuple(
+        OwnedArray(std::move(decoded.pixels), width, height), decoded.depth,
+        PaletteArray(decoded.palette), py::make_tuple(decoded.resolution.x, decoded.resolution.y),
+        ReportFields(decoded.report),
+        py::bytes(reinterpret_cast<const char*>(decoded.head.data()), decoded.head.size()));
 }
 
 py::tuple ReadImage(const py::buffer& data, bool allowTruncated) {
@@ -145,6 +147,20 @@ py::tuple ApplyWords(const py::array& pixels, const std::pair<int, int>& resolut
         result = Apply(view, ToResolution(resolution), chain, restartRandom);
     }
     return ToTuple(Take(std::move(result)));
+}
+
+void ApplyFile(const std::string& in, const std::string& out, const std::vector<std::string>& words,
+               int depth, bool allowTruncated, bool restartRandom) {
+    if (!IsIndexedDepth(depth) && depth != 16 && depth != 24 && depth != 32) {
+        throw py::value_error("depth must be 1, 4, 8, 16, 24 or 32, not " + std::to_string(depth));
+    }
+    const OperationChain chain = ParseChain(words, allowTruncated);
+    std::optional<Failure> failure;
+    {
+        const py::gil_scoped_release unlocked;
+        failure = ApplyToFile(in.c_str(), out.c_str(), chain, depth, allowTruncated, restartRandom);
+    }
+    if (failure) Raise(*failure);
 }
 
 py::tuple Fun(const py::array& pixels, int mode) {
@@ -219,11 +235,14 @@ PYBIND11_MODULE(_bmpfx, module) {
     module.def("check_words", &CheckWords, "words"_a, "allow_truncated"_a);
     module.def("apply", &ApplyWords, "pixels"_a, "resolution"_a, "words"_a, "allow_truncated"_a,
                "restart_random"_a);
+    module.def("apply_file", &ApplyFile, "input"_a, "output"_a, "words"_a, "depth"_a,
+               "allow_truncated"_a, "restart_random"_a);
     module.def("fun", &Fun, "pixels"_a, "mode"_a);
     module.def("noise", &Noise, "pixels"_a, "resolution"_a, "amount"_a);
     module.def("paste", &PastePixels, "source"_a, "destination"_a, "x"_a, "y"_a, "rect"_a,
                "transparent"_a);
     module.def("reset_random", &ResetRandom);
+    module.def("reuse_freed_memory", [] { ReuseFreedMemory(); });
     module.def(
         "set_threads", [](int count) { SetThreadCount(count); }, "count"_a);
     module.def("thread_count", [] { return ThreadCount(); });

@@ -1,5 +1,7 @@
 #include "operation_words.h"
 
+#include <cerrno>
+
 #include <bmpfx/pipeline/chain.h>
 
 namespace bmpfx::python {
@@ -45,6 +47,15 @@ std::optional<Failure> OperationChain::Run(Canvas& canvas) const {
     Flow flow = Flow::FromCanvas(std::move(canvas));
     if (const auto failure = steps_->chain.Run(flow)) return ToFailure(*failure);
     if (const auto failure = flow.TakeCanvas(canvas)) return ToFailure(*failure);
+    return std::nullopt;
+}
+
+std::optional<Failure> OperationChain::RunAndSave(Bitmap&& loaded, const char* path,
+                                                  int depth) const {
+    Flow flow = Flow::FromBitmap(std::move(loaded));
+    if (const auto failure = steps_->chain.Run(flow)) return ToFailure(*failure);
+    errno = 0;
+    if (!flow.SaveAndRelease(path, depth)) return Failure::CannotWrite(path);
     return std::nullopt;
 }
 

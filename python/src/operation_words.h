@@ -1,5 +1,5 @@
 // The toolkit's operation words ("blur=3", "rotate=30", ...), parsed and run
-// as the program runs them, over the package's canvases.
+// as the program runs them, over the package's canvases or a loaded file.
 #pragma once
 
 #include <memory>
@@ -31,6 +31,11 @@ class OperationChain {
     // The canvas holds the result, made whole (never left to be made as it
     // is written). Safe to call from several threads on different canvases.
     std::optional<Failure> Run(Canvas& canvas) const;
+    // Runs the operations over a loaded file and writes the result to
+    // `path` at `depth`, as `bmpfx apply` does: the bitmap is made a canvas
+    // only where an operation needs one, and the last rows are made as they
+    // are written.
+    std::optional<Failure> RunAndSave(Bitmap&& loaded, const char* path, int depth) const;
 
   private:
     struct Steps;

@@ -1,11 +1,13 @@
 #include "pixel_arrays.h"
 
+#include <bit>
 #include <climits>
 #include <cstring>
 
 #include <bmpfx/bmp/read_result.h>
 
-#include "row_bands.h"
+#include "bmp/file_rows.h"
+#include "parallel/for_each_range.h"
 
 namespace bmpfx::python {
 namespace {
@@ -60,7 +62,7 @@ PixelView ViewPixels(const py::array& array) {
 
 void CopyPixels(const PixelView& view, Rgba* out) {
     const auto width = static_cast<std::size_t>(view.width);
-    ForEachRowBand(view.height, [&](int begin, int end) {
+    ForEachRowRange(view.height, view.width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             Rgba* row = out + static_cast<std::size_t>(y) * width;
             if (Packed(view)) {
@@ -78,7 +80,7 @@ void CopyPixels(const PixelView& view, Rgba* out) {
 
 void CopyPixels(const PixelView& view, BgraPixel* out) {
     const auto width = static_cast<std::size_t>(view.width);
-    ForEachRowBand(view.height, [&](int begin, int end) {
+    ForEachRowRange(view.height, view.width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             BgraPixel* row = out + static_cast<std::size_t>(y) * width;
             ForEachPixelOfRow(
@@ -90,15 +92,45 @@ void CopyPixels(const PixelView& view, BgraPixel* out) {
     });
 }
 
+void StoreAsFileRow(const PixelView& view, int y, int depth, std::uint8_t* out) {
+    const auto width = static_cast<std::size_t>(view.width);
+    if (Packed(view)) {
+        const auto* const row = reinterpret_cast<const Rgba*>(view.Pixel(0, y));
+        if (depth == 24) {
+            bmpfx::StoreFileRow<3>(row, width, out);
+        } else {
+            bmpfx::StoreFileRow<4>(row, width, out);
+        }
+        return;
+    }
+    const int bytes = depth / 8;
+    ForEachPixelOfRow(
+        view, y,
+        [out, bytes](int x, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+            std::uint8_t* const p = out + static_cast<std::ptrdiff_t>(x) * bytes;
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+            if (bytes == 4) p[3] = a;
+        });
+}
+
 void SwapRedAndBlue(std::vector<BgraPixel>& pixels, int height) {
+    static_assert(sizeof(BgraPixel) == sizeof(std::uint32_t));
     BgraPixel* const data = pixels.data();
     const std::size_t width = height > 0 ? pixels.size() / static_cast<std::size_t>(height) : 0;
-    ForEachRowBand(height, [data, width](int begin, int end) {
+    ForEachRowRange(height, static_cast<int>(width), [data, width](int begin, int end) {
         BgraPixel* const last = data + static_cast<std::size_t>(end) * width;
         for (BgraPixel* p = data + static_cast<std::size_t>(begin) * width; p != last; ++p) {
-            const std::uint8_t blue = p->blue;
-            p->blue = p->red;
-            p->red = blue;
+            // Bytes 0 and 2 trade places, whatever the byte order of a word.
+            std::uint32_t word;
+            std::memcpy(&word, p, sizeof word);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = (word & 0xFF00FF00u) | (word >> 16 & 0xFFu) | (word & 0xFFu) << 16;
+            } else {
+                word = (word & 0x00FF00FFu) | (word >> 16 & 0xFF00u) | (word & 0xFF00u) << 16;
+            }
+            std::memcpy(static_cast<void*>(p), &word, sizeof word);
         }
     });
 }

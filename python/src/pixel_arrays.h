@@ -43,6 +43,10 @@ PixelView ViewPixels(const py::array& array);
 void CopyPixels(const PixelView& view, Rgba* out);
 void CopyPixels(const PixelView& view, BgraPixel* out);
 
+// Stores row y of the pixels as a 24- or 32-bit file row stores it (blue,
+// green, red and, at 32 bits, alpha), leaving the padding alone.
+void StoreAsFileRow(const PixelView& view, int y, int depth, std::uint8_t* out);
+
 // Reorders the blue-first pixels of `height` rows into red-first ones where
 // they lie: the bytes of the vector then read r, g, b, a.
 void SwapRedAndBlue(std::vector<BgraPixel>& pixels, int height);

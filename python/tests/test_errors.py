@@ -35,20 +35,56 @@ def test_a_damaged_file_says_where_it_ends_and_reads_with_allow_truncated():
     assert image.info["damaged"] and not image.info["readable"]
 
 
+def test_a_large_file_read_as_it_arrives_gives_what_its_bytes_give(tmp_path):
+    # From 16 MiB on a path is decoded a band at a time, as the program reads it.
+    pixels = np.random.default_rng(3).integers(0, 256, (2400, 2400, 3), dtype=np.uint8)
+    path = tmp_path / "large.bmp"
+    bmpfx.write(path, pixels)
+    data = path.read_bytes()
+    assert len(data) > 16 << 20
+    image = bmpfx.read(path)
+    assert np.array_equal(image.pixels[..., :3], pixels)
+    assert image.info == {**bmpfx.read(data).info, "file": str(path)}
+
+    path.write_bytes(data[: len(data) // 2])
+    with pytest.raises(bmpfx.DamagedFileError) as from_path:
+        bmpfx.read(path)
+    with pytest.raises(bmpfx.DamagedFileError) as from_bytes:
+        bmpfx.read(data[: len(data) // 2])
+    assert (from_path.value.part, from_path.value.rows_arrived) == (
+        from_bytes.value.part,
+        from_bytes.value.rows_arrived,
+    )
+    cut = bmpfx.read(path, allow_truncated=True)
+    assert np.array_equal(cut.pixels, bmpfx.read(data[: len(data) // 2], allow_truncated=True).pixels)
+
+
 @pytest.mark.parametrize(
     "data,reason",
     [
-        (b"\x89PNG\r\n\x1a\n" + bytes(100), "not a BMP file"),
+        (b"\x89PNG\r\n\x1a\n" + bytes(100), "a PNG file"),
+        (b"\xff\xd8\xff\xe0" + bytes(100), "a JPEG file"),
+        (b"GIF89a" + bytes(100), "a GIF file"),
+        (b"MB" + bytes(100), "not a BMP file"),
         (b"", "file ends inside the headers"),
         (cut(SUNRISE, 30), "file ends inside"),
         (cut(SUNRISE, 28) + (7).to_bytes(2, "little") + cut(SUNRISE, 100)[30:], "7"),
     ],
-    ids=["png", "empty", "short header", "bit count"],
+    ids=["png", "jpeg", "gif", "other", "empty", "short header", "bit count"],
 )
 def test_data_bmpfx_does_not_read_is_unsupported(data, reason):
     with pytest.raises(bmpfx.UnsupportedFileError) as caught:
         bmpfx.read(data)
     assert reason in caught.value.reason
+
+
+@pytest.mark.parametrize("size", [100, 17 << 20], ids=["small", "read as it arrives"])
+def test_a_file_of_another_format_is_named(tmp_path, size):
+    path = tmp_path / "photo.bmp"
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + bytes(size))
+    with pytest.raises(bmpfx.UnsupportedFileError) as caught:
+        bmpfx.read(path)
+    assert caught.value.reason == "a PNG file"
 
 
 def test_paths_that_cannot_be_read_raise_os_errors(tmp_path):
