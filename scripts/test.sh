@@ -24,20 +24,33 @@ for arg in "$@"; do
   esac
 done
 
+# Each step is announced with "==" and ends with its time, so that a slow
+# step shows in the log.
+step_name=""
+step_start=$SECONDS
+step() {
+  [ -n "$step_name" ] && echo "   ($step_name: $((SECONDS - step_start)) s)"
+  step_name=$1
+  step_start=$SECONDS
+  [ -n "$step_name" ] && echo "== $step_name"
+  return 0
+}
+
+step "set-up"
 BMPFX_WITH_FUZZ=1 BMPFX_WITH_VALGRIND=1 BMPFX_WITH_CROSS=$cross bash scripts/setup.sh
 jobs=$(nproc)
 for preset in release asan tsan; do
-  echo "== $preset build"
+  step "$preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" >/dev/null
-  echo "== $preset tests"
+  step "$preset tests"
   ctest --preset "$preset" -j"$jobs"
 done
 
-echo "== examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
+step "examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
 BMPFX_BUILD_DIR=build/release bash examples/run.sh "$(pwd)/build/examples"
 
-echo "== Python package: installed into a fresh venv as the README says, then its tests"
+step "Python package: installed into a fresh venv as the README says, then its tests"
 python=/usr/bin/python3   # Debian's interpreter, whose packages the venv sees
 venv=build/python-venv
 rm -rf "$venv" python/build
@@ -45,36 +58,37 @@ rm -rf "$venv" python/build
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$venv/bin/pip" install -q --no-build-isolation --no-index ./python
 BMPFX_PROGRAM=build/release/bmpfx "$venv/bin/python" -m pytest -q -p no:cacheprovider python/tests
 
-echo "== fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
+step "fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
 bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
 
 if [ "$cross" = 1 ]; then
   # glibc picks the variants of its math functions by processor; bmpfx's
   # results must not depend on which one runs.
-  echo "== release tests, glibc without AVX2 and FMA"
+  step "release tests, glibc without AVX2 and FMA"
   GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs"
   # A CMake preset per platform, with its toolchain file in cmake/toolchains/
   # and the emulator that runs its tests as ctest runs them natively.
   for preset in "${cross_presets[@]}"; do
-    start=$SECONDS
-    echo "== $preset cross build"
+    step "$preset cross build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j"$jobs" >/dev/null
-    echo "== $preset tests"
+    step "$preset tests"
     ctest --preset "$preset" -j"$jobs"
-    echo "   ($preset: $((SECONDS - start)) s)"
   done
   # The examples run the programs they build directly, which only
   # binfmt_misc can hand to qemu.
   for platform in aarch64:aarch64-linux-gnu:qemu-aarch64 armhf:arm-linux-gnueabihf:qemu-arm; do
     IFS=: read -r preset toolchain emulator <<<"$platform"
     if [ -e "/proc/sys/fs/binfmt_misc/$emulator" ]; then
-      echo "== $preset examples"
+      step "$preset examples"
       QEMU_LD_PREFIX=/usr/$toolchain CC=$toolchain-gcc CXX=$toolchain-g++ \
         CMAKE_TOOLCHAIN_FILE=$(pwd)/cmake/toolchains/$toolchain.cmake \
         BMPFX_BUILD_DIR=build/$preset bash examples/run.sh "$(pwd)/build/examples-$preset"
     else
+      step ""
       echo "== $preset examples: skipped, binfmt_misc is absent: $emulator cannot start the programs they build"
     fi
   done
 fi
+step ""
+echo "== all passed in $SECONDS s"
