@@ -9,6 +9,7 @@
 #include <bmpfx/parallel/threads.h>
 
 #include "parallel/pool_state.h"
+#include "support/value_wait.h"
 
 namespace bmpfx {
 namespace {
@@ -59,12 +60,12 @@ struct Wave {
                 if (to <= from) continue;
                 task(context, line, from, to);
                 done[line].store(to, std::memory_order_release);
-                if (line == last - 1) done[line].notify_all();
+                if (line == last - 1) WakeAllWaiters(done[line]);
                 moved = true;
             }
             // Every line has caught up with the one before it: the band waits
             // for the thread ahead of it.
-            if (!moved) done[first - 1].wait(outside, std::memory_order_acquire);
+            if (!moved) WaitWhileEqual(done[first - 1], outside);
         }
     }
 };

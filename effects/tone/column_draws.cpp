@@ -16,6 +16,7 @@
 #include "parallel/pool_state.h"
 #include "support/large_buffer.h"
 #include "support/ordered_ring.h"
+#include "support/value_wait.h"
 
 namespace bmpfx {
 namespace {
@@ -120,13 +121,13 @@ struct Pipeline {
     void Prepare() {
         const bool ok = prepare(prepareContext);
         state.store(ok ? kReady : kFailed, std::memory_order_release);
-        state.notify_all();
+        WakeAllWaiters(state);
         if (!ok) ring.Stop();
     }
     void Apply() {
         for (int seen = state.load(std::memory_order_acquire); seen == kPending;
              seen = state.load(std::memory_order_acquire)) {
-            state.wait(seen, std::memory_order_acquire);
+            WaitWhileEqual(state, seen);
         }
         if (Failed()) return;
         for (;;) {

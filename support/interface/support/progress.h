@@ -4,13 +4,15 @@
 
 #include <atomic>
 
+#include "support/value_wait.h"
+
 namespace bmpfx {
 
 // Waits until `value`, which only grows, reaches `wanted`.
 inline void WaitUntil(const std::atomic<int>& value, int wanted) {
     for (int seen = value.load(std::memory_order_acquire); seen < wanted;
          seen = value.load(std::memory_order_acquire)) {
-        value.wait(seen, std::memory_order_acquire);
+        WaitWhileEqual(value, seen);
     }
 }
 
@@ -22,7 +24,7 @@ inline void Publish(std::atomic<int>& value, int next) {
     while (seen < next && !value.compare_exchange_weak(seen, next, std::memory_order_release,
                                                        std::memory_order_relaxed)) {
     }
-    value.notify_all();
+    WakeAllWaiters(value);
 }
 
 }  // namespace bmpfx
