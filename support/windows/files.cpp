@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -10,19 +9,49 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/windows/wide_text.h"
+#include "windows/errno_of.h"
 
 namespace bmpfx {
+namespace {
+
+// Opens `path` as CreateFileW does, as a descriptor of the C runtime. Every
+// sharing is allowed, deleting included, so that a Ctrl-C can remove a
+// temporary file that is still being written.
+int OpenDescriptor(const char* path, DWORD access, DWORD disposition, int flags) {
+    const std::optional<std::wstring> wide = WideFromUtf8(path);
+    if (!wide) {
+        errno = ENOENT;
+        return -1;
+    }
+    const HANDLE handle =
+        CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(GetLastError());
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+}  // namespace
 
 std::FILE* OpenStream(const char* path, const char* mode) {
-    const std::optional<std::wstring> widePath = WideFromUtf8(path);
-    const std::optional<std::wstring> wideMode = WideFromUtf8(mode);
-    if (!widePath || !wideMode) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return _wfopen(widePath->c_str(), wideMode->c_str());
+    const std::string_view how(mode);
+    const bool writing = how.starts_with('w');
+    const int fd = writing ? OpenDescriptor(path, GENERIC_WRITE, CREATE_ALWAYS, 0)
+                           : OpenDescriptor(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
+    if (fd < 0) return nullptr;
+    std::FILE* const stream = _fdopen(fd, writing ? "wb" : "rb");
+    if (stream == nullptr) _close(fd);
+    return stream;
 }
 
 std::FILE* StreamOver(int fd, const char* mode) {
@@ -30,16 +59,28 @@ std::FILE* StreamOver(int fd, const char* mode) {
 }
 
 int OpenReadOnly(const char* path) {
-    const std::optional<std::wstring> wide = WideFromUtf8(path);
-    if (!wide) {
-        errno = ENOENT;
-        return -1;
-    }
-    return _wopen(wide->c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // A folder opens too, as on Linux, for the caller to refuse it by its kind.
+    return OpenDescriptor(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
+}
+
+int OpenWriteOnly(const char* path) {
+    return OpenDescriptor(path, GENERIC_WRITE, OPEN_EXISTING, 0);
 }
 
 int CloseDescriptor(int fd) {
     return _close(fd) == 0 ? 0 : errno;
+}
+
+bool WriteAll(int fd, const void* from, std::size_t bytes) {
+    const auto* at = static_cast<const unsigned char*>(from);
+    while (bytes > 0) {
+        const auto piece = static_cast<unsigned>(std::min<std::size_t>(bytes, 1u << 30));
+        const int written = _write(fd, at, piece);
+        if (written < 0) return false;
+        at += written;
+        bytes -= static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 std::int64_t ReadSome(int fd, void* to, std::size_t bytes) {
@@ -58,8 +99,9 @@ std::int64_t ReadAt(int fd, void* to, std::size_t bytes, std::uint64_t offset) {
     DWORD got = 0;
     const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes, 1u << 30));
     if (ReadFile(handle, to, wanted, &got, &at) == 0) {
-        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
-        errno = EIO;
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        errno = ErrnoOf(error);
         return -1;
     }
     return got;
@@ -75,12 +117,46 @@ bool SeekTo(int fd, std::uint64_t offset) {
 }
 
 bool DescribeFile(int fd, FileKind& kind) {
-    struct _stat64 st {};
-    if (_fstat64(fd, &st) != 0) return false;
-    kind.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
-    kind.folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
-    kind.size = kind.regular && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
+    kind = FileKind{};
+    // Consoles, pipes and devices are neither files nor folders.
+    if (GetFileType(handle) != FILE_TYPE_DISK) return true;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) == 0) {
+        errno = ErrnoOf(GetLastError());
+        return false;
+    }
+    kind.folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    kind.regular = !kind.folder;
+    if (kind.regular) {
+        kind.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+    }
     return true;
+}
+
+std::optional<FileIdentity> IdentityOf(const char* path) {
+    const std::optional<std::wstring> wide = WideFromUtf8(path);
+    if (!wide) return std::nullopt;
+    // Links are followed; a folder opens too, with backup semantics.
+    const HANDLE handle = CreateFileW(
+        wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
+}
+
+bool NameTaken(const char* path) {
+    const std::optional<std::wstring> wide = WideFromUtf8(path);
+    return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace bmpfx
