@@ -96,9 +96,10 @@ void BM_Blur(benchmark::State& state) {
 // What the Python package's apply(pixels, "blur=5") does: a new canvas, the
 // caller's pixels copied in, then the blur.
 void BM_CopyAndBlur5(benchmark::State& state) {
+    const std::vector<Rgba>& scene = Scene();  // made before the clock starts
     for (auto _ : state) {
         Canvas canvas = *Canvas::Create(kWidth, kHeight);
-        std::memcpy(canvas.pixels.data(), Scene().data(), Scene().size() * sizeof(Rgba));
+        std::memcpy(canvas.pixels.data(), scene.data(), scene.size() * sizeof(Rgba));
         canvas.Blur(5);
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
