@@ -197,10 +197,13 @@ struct Sections {
 
 class Decoder {
   public:
-    Decoder(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap)
-        : source_(source), policy_(policy), bitmap_(bitmap) {}
+    // With `layoutOnly`, Read stops short of the pixels: the bitmap is one
+    // row tall and Layout() says where the rows lie.
+    Decoder(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap, bool layoutOnly = false)
+        : source_(source), policy_(policy), bitmap_(bitmap), layoutOnly_(layoutOnly) {}
 
     BmpReadReport Read();
+    RowLayout Layout() const { return {sections_.pixelStart, rowBytes_}; }
 
   private:
     BmpReadReport& Refuse(ReadResult why) {
@@ -221,6 +224,7 @@ class Decoder {
     ByteSource& source_;
     const ReadPolicy& policy_;
     Bitmap& bitmap_;
+    bool layoutOnly_;
     BmpReadReport report_;
     Sections sections_;
     std::uint32_t rowBytes_ = 0;
@@ -367,51 +371,16 @@ bool Decoder::DecodeRows() {
 
     // At 16 bits every row is decoded, one after the other: after the end of
     // the file each pixel repeats the last value read.
-    std::optional<SixteenBitDecoder> sixteen;
+    const StoredRowDecoder rowDecoder(r);
+    const std::optional<SixteenBitDecoder>& sixteen = rowDecoder.Sixteen();
     std::uint32_t value = 0;
-    if (r.bitsPerPixel == 16) {
-        std::array<std::uint32_t, 3> masks = kDefaultSixteenBitMasks;
-        if (r.hasMasks) std::copy_n(r.masks.begin(), 3, masks.begin());
-        sixteen.emplace(masks, r.hasMasks ? r.masks[3] : 0);
-    }
-    std::optional<BitFieldsDecoder> bitFields;
-    if (r.bitsPerPixel == 32 && r.hasMasks) bitFields = BitFieldsDecoder::Make(r.masks);
 
     // Each other row decodes on its own, so a band's rows are split over the threads.
     const auto decodeBand = [&](std::span<const std::uint8_t> band, int first, int count) {
-        const auto rowAt = [&](int i) {
-            return band.subspan(static_cast<std::size_t>(i) * rowBytes_, rowBytes_);
-        };
         ForEachRange(count, r.width, [&](std::int64_t begin, std::int64_t end) {
             for (auto i = static_cast<int>(begin); i < static_cast<int>(end); ++i) {
-                const std::span<const std::uint8_t> row = rowAt(i);
-                const int y = gridRow(first + i);
-                if (bitFields) {
-                    bitFields->DecodeRow(
-                        row.data(), bitmap_.pixels.data() + static_cast<std::size_t>(y) * width,
-                        width);
-                    continue;
-                }
-                switch (r.bitsPerPixel) {
-                    case 1:
-                        bitmap_.ReadRow1(row, y);
-                        break;
-                    case 2:
-                        ReadTwoBitRow(bitmap_, row, y);
-                        break;
-                    case 4:
-                        bitmap_.ReadRow4(row, y);
-                        break;
-                    case 8:
-                        bitmap_.ReadRow8(row, y);
-                        break;
-                    case 24:
-                        bitmap_.ReadRow24(row, y);
-                        break;
-                    default:
-                        bitmap_.ReadRow32(row, y);
-                        break;
-                }
+                rowDecoder.Decode(band.subspan(static_cast<std::size_t>(i) * rowBytes_, rowBytes_),
+                                  bitmap_, gridRow(first + i));
             }
         });
     };
@@ -504,10 +473,11 @@ BmpReadReport Decoder::Read() {
     // 2-bit files are held at 4 bits; run-length and bit-field files at their depth.
     const int heldDepth = r.bitsPerPixel == 2 ? 4 : r.bitsPerPixel;
     rowBytes_ = *CheckedRowBytes(r.width, r.height, r.bitsPerPixel);
-    if (!bitmap_.SetBitDepth(heldDepth) || !bitmap_.SetSize(r.width, r.height)) {
+    if (!bitmap_.SetBitDepth(heldDepth) || !bitmap_.SetSize(r.width, layoutOnly_ ? 1 : r.height)) {
         return Refuse(ReadResult::kTooLarge);
     }
     PlaceSections();
+    if (layoutOnly_) return r;
     if (IsRunLength(r.compression)) {
         DecodeRunLength();
     } else if (!DecodeRows()) {
@@ -541,6 +511,59 @@ BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy) {
 
 BmpReadReport DecodeBmp(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap) {
     return Decoder(source, policy, bitmap).Read();
+}
+
+BmpReadReport DecodeBmpLayout(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap,
+                              RowLayout& layout) {
+    Decoder decoder(source, policy, bitmap, true);
+    const BmpReadReport report = decoder.Read();
+    layout = decoder.Layout();
+    return report;
+}
+
+StoredRowDecoder::StoredRowDecoder(const BmpReadReport& report)
+    : bitsPerPixel_(report.bitsPerPixel) {
+    if (bitsPerPixel_ == 16) {
+        std::array<std::uint32_t, 3> masks = kDefaultSixteenBitMasks;
+        if (report.hasMasks) std::copy_n(report.masks.begin(), 3, masks.begin());
+        sixteen_.emplace(masks, report.hasMasks ? report.masks[3] : 0);
+    }
+    if (bitsPerPixel_ == 32 && report.hasMasks) bitFields_ = BitFieldsDecoder::Make(report.masks);
+}
+
+void StoredRowDecoder::Decode(std::span<const std::uint8_t> row, Bitmap& bitmap, int y) const {
+    const auto width = static_cast<std::size_t>(bitmap.width);
+    BgraPixel* const out = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
+    if (bitFields_) {
+        bitFields_->DecodeRow(row.data(), out, width);
+        return;
+    }
+    switch (bitsPerPixel_) {
+        case 1:
+            bitmap.ReadRow1(row, y);
+            break;
+        case 2:
+            ReadTwoBitRow(bitmap, row, y);
+            break;
+        case 4:
+            bitmap.ReadRow4(row, y);
+            break;
+        case 8:
+            bitmap.ReadRow8(row, y);
+            break;
+        case 16: {
+            // The whole row is there, so no value passes to the next.
+            std::uint32_t value = 0;
+            sixteen_->DecodeRow(row.data(), row.size(), out, width, value);
+            break;
+        }
+        case 24:
+            bitmap.ReadRow24(row, y);
+            break;
+        default:
+            bitmap.ReadRow32(row, y);
+            break;
+    }
 }
 
 }  // namespace bmpfx

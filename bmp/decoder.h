@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/wide_reader.h>
 
+#include "bit_fields.h"
 #include "byte_source.h"
 #include "read_policy.h"
+#include "sixteen_bit.h"
 
 namespace bmpfx {
 
@@ -22,5 +25,37 @@ BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy);
 // Decodes the file into `bitmap` under `policy`, as wide_reader.h says of
 // ReadBmp. Every refusal but kNotBmp leaves the bitmap 1 x 1 at 1 bit per pixel.
 BmpReadReport DecodeBmp(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap);
+
+// Where the stored rows of a file lie.
+struct RowLayout {
+    std::uint64_t pixelStart = 0;
+    std::uint32_t rowBytes = 0;
+};
+
+// Everything DecodeBmp does but decode the pixels: the report of the
+// headers, and the bitmap given its depth, palette and resolution, one row
+// tall. Where the report is kOk and the pixels are stored uncompressed,
+// `layout` says where their rows lie.
+BmpReadReport DecodeBmpLayout(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap,
+                              RowLayout& layout);
+
+// Turns the stored rows of an uncompressed file into rows of pixels. Each
+// row decodes on its own, so rows may be decoded on several threads at once.
+class StoredRowDecoder {
+  public:
+    explicit StoredRowDecoder(const BmpReadReport& report);
+
+    // Decodes a stored row, all of it present, into row y of `bitmap`, whose
+    // pixels hold what a fresh bitmap holds.
+    void Decode(std::span<const std::uint8_t> row, Bitmap& bitmap, int y) const;
+    // For 16-bit pixels, the decoder, whose rows carry a value from one to
+    // the next where the file ends early.
+    const std::optional<SixteenBitDecoder>& Sixteen() const { return sixteen_; }
+
+  private:
+    int bitsPerPixel_;
+    std::optional<SixteenBitDecoder> sixteen_;
+    std::optional<BitFieldsDecoder> bitFields_;
+};
 
 }  // namespace bmpfx

@@ -229,4 +229,40 @@ bool WriteTrueColourFile(const char* path, const ImageShape& shape, const TrueCo
     });
 }
 
+bool WriteTrueColourBands(const char* path, const ImageShape& shape, int slots,
+                          const TrueColourBand& encode) {
+    if (shape.depth != 24 && shape.depth != 32) return false;
+    const std::optional<FileLayout> layout = PlanFile(shape);
+    if (path == nullptr || !layout || slots < 1) return false;
+    const std::size_t rowBytes = layout->rowBytes;
+    const int height = shape.height;
+    const int bandRows = BandRows(rowBytes, height);
+    const int bands = (height + bandRows - 1) / bandRows;
+    const std::size_t bandBytes = rowBytes * static_cast<std::size_t>(bandRows);
+    slots = std::min(slots, bands);
+    // Zeroed once: encoders write only pixel bytes, so padding stays 0.
+    std::vector<std::uint8_t> buffers;
+    if (!AssignZeroed(buffers, bandBytes * static_cast<std::size_t>(slots))) return false;
+    std::vector<char> made(static_cast<std::size_t>(slots), 0);
+    const auto rowsOf = [&](int band) { return std::min(bandRows, height - band * bandRows); };
+    const auto bandIn = [&](int slot) {
+        return buffers.data() + static_cast<std::size_t>(slot) * bandBytes;
+    };
+    return WriteFile(path, [&](std::FILE* stream) {
+        const auto headers = StoredHeaders(shape, *layout);
+        return WriteBytes(headers.data(), headers.size(), stream) &&
+               MakeAndUseInOrder(
+                   bands, slots,
+                   [&](int band, int slot) {
+                       made[static_cast<std::size_t>(slot)] =
+                           encode(slot, band * bandRows, rowsOf(band), bandIn(slot), rowBytes);
+                   },
+                   [&](int band, int slot) {
+                       return made[static_cast<std::size_t>(slot)] != 0 &&
+                              WriteBytes(bandIn(slot),
+                                         rowBytes * static_cast<std::size_t>(rowsOf(band)), stream);
+                   });
+    });
+}
+
 }  // namespace bmpfx

@@ -1,11 +1,22 @@
 #include <bmpfx/canvas/flow.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
+#include "bmp/row_file.h"
 #include "canvas/row_source.h"
 #include "parallel/for_each_range.h"
+#include "support/system_error.h"
 
 namespace bmpfx {
+namespace {
+
+void MapPixel(BgraPixel& p, const ChannelTables& tables) {
+    p = BgraPixel{tables.b[p.blue], tables.g[p.green], tables.r[p.red], tables.a[p.alpha]};
+}
+
+}  // namespace
 
 std::string NotEnoughMemory(std::int64_t width, std::int64_t height) {
     const std::int64_t mebibytes =
@@ -27,17 +38,25 @@ Flow Flow::FromCanvas(Canvas&& canvas) {
     return flow;
 }
 
+Flow Flow::FromFile(std::shared_ptr<const BmpRowFile> file) {
+    Flow flow;
+    flow.file_ = std::move(file);
+    return flow;
+}
+
 Flow::Flow(Flow&&) noexcept = default;
 Flow& Flow::operator=(Flow&&) noexcept = default;
 Flow::~Flow() = default;
 
 int Flow::Width() const {
     if (rows_) return rows_->Width();
+    if (file_) return file_->Width();
     return holdsLoaded_ ? loaded_.Width() : canvas_.width;
 }
 
 int Flow::Height() const {
     if (rows_) return rows_->Height();
+    if (file_) return file_->Height();
     return holdsLoaded_ ? loaded_.Height() : canvas_.height;
 }
 
@@ -45,13 +64,34 @@ const Bitmap* Flow::Loaded() const {
     return holdsLoaded_ && !rows_ ? &loaded_ : nullptr;
 }
 
+std::optional<StageFailure> Flow::Load() {
+    if (!file_) return std::nullopt;
+    bool outOfMemory = false;
+    errno = 0;
+    if (!file_->ReadWhole(loaded_, outOfMemory)) {
+        if (outOfMemory) {
+            return StageFailure{StageFailure::Kind::kMemory,
+                                NotEnoughMemory(file_->Width(), file_->Height())};
+        }
+        return StageFailure{StageFailure::Kind::kError,
+                            "cannot read the image: " + SystemErrorText(errno != 0 ? errno : EIO)};
+    }
+    file_.reset();
+    holdsLoaded_ = true;
+    if (fileTables_) MapLoadedChannels(*fileTables_);
+    fileTables_.reset();
+    return std::nullopt;
+}
+
 bool Flow::MapLoadedChannels(const ChannelTables& tables) {
+    if (file_) {
+        // Composed tables give each byte what the tables in turn give it.
+        fileTables_ = fileTables_ ? Then(*fileTables_, tables) : tables;
+        return true;
+    }
     if (Loaded() == nullptr) return false;
-    ForEachElement(
-        loaded_.pixels.data(), static_cast<std::int64_t>(loaded_.pixels.size()),
-        [&tables](BgraPixel& p) {
-            p = BgraPixel{tables.b[p.blue], tables.g[p.green], tables.r[p.red], tables.a[p.alpha]};
-        });
+    ForEachElement(loaded_.pixels.data(), static_cast<std::int64_t>(loaded_.pixels.size()),
+                   [&tables](BgraPixel& p) { MapPixel(p, tables); });
     return true;
 }
 
@@ -71,6 +111,7 @@ StageFailure Flow::Failed(std::string_view name, CanvasError error) {
 }
 
 std::optional<StageFailure> Flow::MakeWhole() {
+    if (auto failure = Load()) return failure;
     if (rows_) {
         CanvasResult built = rows_->Build();
         if (!built) return Failed(rowsName_, built.error());
@@ -109,7 +150,18 @@ void Flow::SetRows(std::string_view name, std::shared_ptr<const RowSource> rows)
 
 bool Flow::SaveAndRelease(const char* path, int depth) {
     bool saved = false;
-    if (rows_) {
+    if (file_ && (depth == 24 || depth == 32)) {
+        PixelChange change;
+        if (fileTables_) {
+            change = [&tables = *fileTables_](BgraPixel* pixels, std::size_t count) {
+                std::for_each_n(pixels, count, [&tables](BgraPixel& p) { MapPixel(p, tables); });
+            };
+        }
+        saved = WriteRowFile(*file_, path, depth, change);
+    } else if (file_) {
+        // Other depths are written from the whole image.
+        saved = !Load() && loaded_.SetBitDepth(depth) && loaded_.WriteToFile(path);
+    } else if (rows_) {
         saved = SaveRows(*rows_, path, depth);
     } else if (holdsLoaded_) {
         // The bytes a canvas of it would save, without the canvas.
@@ -117,6 +169,8 @@ bool Flow::SaveAndRelease(const char* path, int depth) {
     } else {
         saved = canvas_.SaveAndRelease(path, depth);
     }
+    file_.reset();
+    fileTables_.reset();
     rows_.reset();
     loaded_ = Bitmap();
     holdsLoaded_ = false;

@@ -1,5 +1,6 @@
 // apply: a chain of toolkit operations over an image.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,11 +34,18 @@ int RunApply(const Arguments& args) {
     if (!chain) return UsageError("apply", problem);
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
-    Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap, allowTruncated))
-        return ReadError(in, *reason);
-    Flow flow = Flow::FromBitmap(std::move(bitmap));
-    if (const auto failure = chain->Run(flow)) {
+    // A file whose rows can be read as they are needed is never read whole
+    // unless a stage needs it so.
+    std::optional<Flow> flow;
+    if (auto file = OpenRowFile(in)) {
+        flow = Flow::FromFile(std::move(file));
+    } else {
+        Bitmap bitmap;
+        if (const auto reason = ReadInputFile(in, bitmap, allowTruncated))
+            return ReadError(in, *reason);
+        flow = Flow::FromBitmap(std::move(bitmap));
+    }
+    if (const auto failure = chain->Run(*flow)) {
         if (failure->kind == StageFailure::Kind::kArgument) {
             return UsageError("apply", failure->message);
         }
@@ -47,7 +55,7 @@ int RunApply(const Arguments& args) {
     }
     const int saveDepth = depth.value_or(24);
     if (const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
-            return flow.SaveAndRelease(path, saveDepth);
+            return flow->SaveAndRelease(path, saveDepth);
         })) {
         return WriteError(out, *failure);
     }

@@ -1,8 +1,10 @@
 // convert: read a bitmap and write it again, at another depth if asked.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/canvas/flow.h>
 
 #include "commands.h"
 #include "depth_option.h"
@@ -19,6 +21,21 @@ int RunConvert(const Arguments& args) {
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
+    const auto save = [&](const std::function<bool(const char*)>& write) {
+        if (const auto failure = WriteOutputFile(out, args.Has("--sync"), write))
+            return WriteError(out, *failure);
+        return kExitOk;
+    };
+
+    // At 24 and 32 bits a file whose rows can be read as they are needed is
+    // written a band at a time, never held whole.
+    if (auto file = OpenRowFile(in)) {
+        const int saveDepth = depth.value_or(file->Shape().BitDepth());
+        if (saveDepth == 24 || saveDepth == 32) {
+            Flow flow = Flow::FromFile(std::move(file));
+            return save([&](const char* path) { return flow.SaveAndRelease(path, saveDepth); });
+        }
+    }
 
     Bitmap bitmap;
     int storedBits = 0;
@@ -31,11 +48,7 @@ int RunConvert(const Arguments& args) {
                      in.c_str(), storedBits, bitmap.BitDepth());
     }
     if (depth) bitmap.SetBitDepth(*depth);
-    if (const auto failure = WriteOutputFile(
-            out, args.Has("--sync"), [&](const char* path) { return bitmap.WriteToFile(path); })) {
-        return WriteError(out, *failure);
-    }
-    return kExitOk;
+    return save([&](const char* path) { return bitmap.WriteToFile(path); });
 }
 
 }  // namespace bmpfx::cli

@@ -154,6 +154,11 @@ std::optional<BmpReadReport> ReadRegularFile(const std::string& path, Bitmap& bi
 
 }  // namespace
 
+std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path) {
+    if (path == "-") return nullptr;
+    return BmpRowFile::Open(path.c_str());
+}
+
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
                                          bool allowTruncated, int* storedBits) {
     std::string reason;

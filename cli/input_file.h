@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/bmp/wide_reader.h>
 
+#include "bmp/row_file.h"
 #include "support/whole_file.h"
 
 namespace bmpfx::cli {
@@ -46,6 +48,11 @@ std::string DescribeReadRefusal(const BmpReadReport& report);
 // `allowTruncated`, which keeps what arrived.
 // `storedBits`, when given, receives the depth the file stores (2 for a
 // 2-bit file, which the bitmap holds at 4).
+// The rows of the file at `path`, decoded as they are needed, when it is a
+// file whose rows can be (an uncompressed, bottom-up BMP file, whole); nothing
+// for standard input and every other input, which ReadInputFile reads.
+std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path);
+
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
                                          bool allowTruncated, int* storedBits = nullptr);
 

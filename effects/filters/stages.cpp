@@ -24,6 +24,7 @@ Stage Mosaic(int cellSize) {
     return Stage{"", StageNeed::kRow,
                  [cellSize](Flow& flow) -> std::optional<StageFailure> {
                      // Straight from the loaded image when no canvas is made of it yet.
+                     if (auto failure = flow.Load()) return failure;
                      if (const Bitmap* loaded = flow.Loaded()) {
                          flow.SetRows("mosaic", std::make_shared<MosaicRows>(*loaded, cellSize));
                          return std::nullopt;

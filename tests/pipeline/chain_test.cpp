@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <bmpfx/bmp/wide_reader.h>
+
+#include "bmp/row_file.h"
 #include "helpers/test_support.h"
 
 namespace bmpfx {
@@ -150,6 +153,43 @@ TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
                   .Stages()
                   .size(),
               5u);
+}
+
+// A chain over a file's rows, decoded as they are needed, writes what it
+// writes over the file's loaded bitmap: table stages held back for the rows,
+// and the file loaded for a stage that needs it, or for an indexed OUT.
+TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
+    testing::TempDir dir;
+    const std::string in = dir.File("in.bmp");
+    Bitmap source = VariedBitmap(41, 27);
+    ASSERT_TRUE(source.SetBitDepth(32));
+    ASSERT_TRUE(source.WriteToFile(in.c_str()));
+    const std::vector<std::vector<std::string>> chains{
+        {"brightness=1.3", "contrast=0.6"},
+        {"negate", "saturation=0.4"},
+        {"isolate=alpha", "mosaic=4", "posterize=2"},
+        {"posterize=3", "crop=3,4,20,11", "negate"},
+        {"blur=3"},
+    };
+    for (const auto& words : chains) {
+        for (const int depth : {24, 32, 8}) {
+            SCOPED_TRACE(words.front() + " at " + std::to_string(depth));
+            const Chain chain = Parsed(words);
+            auto file = BmpRowFile::Open(in.c_str());
+            ASSERT_TRUE(file);
+            Flow rows = Flow::FromFile(std::move(file));
+            ASSERT_FALSE(chain.Run(rows));
+            ASSERT_TRUE(rows.SaveAndRelease(dir.File("rows.bmp").c_str(), depth));
+
+            Bitmap loaded;
+            ASSERT_EQ(ReadBmpFile(in.c_str(), loaded).result, ReadResult::kOk);
+            Flow whole = Flow::FromBitmap(std::move(loaded));
+            ASSERT_FALSE(chain.Run(whole));
+            ASSERT_TRUE(whole.SaveAndRelease(dir.File("whole.bmp").c_str(), depth));
+            EXPECT_EQ(testing::ReadFileBytes(dir.File("rows.bmp")),
+                      testing::ReadFileBytes(dir.File("whole.bmp")));
+        }
+    }
 }
 
 }  // namespace

@@ -26,4 +26,18 @@ using TrueColourRow = std::function<void(int y, std::uint8_t* row)>;
 // the format cannot hold, or a file that cannot be opened or written whole.
 bool WriteTrueColourFile(const char* path, const ImageShape& shape, const TrueColourRow& encode);
 
+// Fills `count` stored rows from stored row `first` on (the file's rows,
+// bottom-up), `rowBytes` apart from `rows` on, leaving the padding alone;
+// false when it cannot. `slot`, below the slots asked for, names which of
+// the bands being made at once this is: a band in the same slot is made only
+// after this one is written. Called for several bands at once from the
+// toolkit's threads.
+using TrueColourBand =
+    std::function<bool(int slot, int first, int count, std::uint8_t* rows, std::size_t rowBytes)>;
+
+// As WriteTrueColourFile, with the rows made a band at a time, at most
+// `slots` bands at once; false as well when a band cannot be made.
+bool WriteTrueColourBands(const char* path, const ImageShape& shape, int slots,
+                          const TrueColourBand& encode);
+
 }  // namespace bmpfx

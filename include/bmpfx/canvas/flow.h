@@ -15,6 +15,7 @@
 
 namespace bmpfx {
 
+class BmpRowFile;
 class RowSource;
 
 /// Why a stage of a chain could not run.
@@ -39,7 +40,8 @@ enum class StageNeed {
 /// image of that size takes.
 std::string NotEnoughMemory(std::int64_t width, std::int64_t height);
 
-/// The image a chain works on. It starts as a loaded bitmap or a canvas; a
+/// The image a chain works on. It starts as a file's rows, a loaded bitmap or
+/// a canvas; a stage that needs the image in memory loads a file's rows; a
 /// stage that needs the whole image makes a canvas of it, and a stage whose
 /// result can be made a row at a time may leave it so, to be made as it is
 /// written or when the next stage needs it whole.
@@ -48,6 +50,10 @@ class Flow {
     /// The canvas of the bitmap is made when a stage first needs it.
     static Flow FromBitmap(Bitmap&& loaded);
     static Flow FromCanvas(Canvas&& canvas);
+    /// The rows of a file, decoded as they are written or when a stage
+    /// needs them in memory. Stages that map each channel through a table
+    /// are held back and run on each band of rows as it is decoded.
+    static Flow FromFile(std::shared_ptr<const BmpRowFile> file);
 
     Flow(Flow&&) noexcept;
     Flow& operator=(Flow&&) noexcept;
@@ -60,8 +66,12 @@ class Flow {
     std::optional<StageFailure> MakeWhole();
     /// The canvas, once MakeWhole has succeeded.
     Canvas& Whole() { return canvas_; }
-    /// The loaded bitmap while no canvas has been made of it; null after.
+    /// The loaded bitmap while no canvas has been made of it; null after,
+    /// and while the image is still a file's rows.
     const Bitmap* Loaded() const;
+    /// Loads the image while it is still a file's rows, into the bitmap that
+    /// Loaded() gives; kMemory or kError when it cannot.
+    std::optional<StageFailure> Load();
 
     /// Replaces the image with the canvas `build` makes from it; `name`
     /// begins the message of a failure. The image the canvas was loaded from
@@ -70,8 +80,9 @@ class Flow {
     std::optional<StageFailure> Replace(std::string_view name,
                                         const std::function<CanvasResult(const Canvas&)>& build);
     /// While the image is still the loaded bitmap, maps each channel of its
-    /// pixels through the tables, with no canvas made, and gives true; false,
-    /// touching nothing, once it is a canvas or rows.
+    /// pixels through the tables, with no canvas made, and gives true; while
+    /// it is a file's rows, holds the tables back for its rows, and gives
+    /// true; false, touching nothing, once it is a canvas or rows.
     bool MapLoadedChannels(const ChannelTables& tables);
     /// A failure naming the stage for a canvas operation's error.
     static StageFailure Failed(std::string_view name, CanvasError error);
@@ -82,7 +93,8 @@ class Flow {
     void SetRows(std::string_view name, std::shared_ptr<const RowSource> rows);
 
     /// Writes the image at `depth` as Canvas::SaveAndRelease does (a loaded
-    /// bitmap straight, with no canvas); the flow is empty afterwards,
+    /// bitmap straight, with no canvas; a file's rows at 24 and 32 bits a
+    /// band at a time, never held whole); the flow is empty afterwards,
     /// whatever the result.
     bool SaveAndRelease(const char* path, int depth);
     /// The image as a canvas, taken out of the flow.
@@ -91,6 +103,9 @@ class Flow {
   private:
     Flow() = default;
 
+    std::shared_ptr<const BmpRowFile> file_;
+    // The tables held back for the file's rows.
+    std::optional<ChannelTables> fileTables_;
     Bitmap loaded_;
     bool holdsLoaded_ = false;
     Canvas canvas_;

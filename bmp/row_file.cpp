@@ -1,0 +1,177 @@
+// Rows of a BMP file decoded as they are needed, and written as they are made.
+#include "bmp/row_file.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "bmp/stream_io.h"
+#include "bmp/true_colour_writer.h"
+#include "byte_source.h"
+#include "decoder.h"
+#include "parallel/for_each_range.h"
+#include "support/files.h"
+
+namespace bmpfx {
+
+// The headers, palette and masks must lie within this many bytes from the
+// start of the file.
+constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
+
+// Bands made at once while a file is written.
+constexpr int kWriteSlots = 4;
+
+struct BmpRowFile::Rows {
+    StoredRowDecoder decoder;
+};
+
+BmpRowFile::~BmpRowFile() {
+    CloseDescriptor(fd_);
+}
+
+namespace {
+
+// Reads `bytes` from `offset` on; false on an error or an early end.
+bool ReadFully(int fd, std::uint8_t* to, std::size_t bytes, std::uint64_t offset) {
+    while (bytes > 0) {
+        const std::int64_t n = ReadAt(fd, to, bytes, offset);
+        if (n <= 0) return false;
+        to += n;
+        bytes -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool Resize(std::vector<std::uint8_t>& buffer, std::size_t size) {
+    try {
+        buffer.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
+    const int fd = OpenReadOnly(path);
+    if (fd < 0) return nullptr;
+    std::shared_ptr<BmpRowFile> file(new BmpRowFile(fd));
+    FileKind kind;
+    if (!DescribeFile(fd, kind) || !kind.regular) return nullptr;
+    std::vector<std::uint8_t> head;
+    const auto headBytes = static_cast<std::size_t>(std::min<std::uint64_t>(kind.size, kHeadBytes));
+    if (!Resize(head, headBytes) || !ReadFully(fd, head.data(), headBytes, 0)) return nullptr;
+
+    ByteSource source{std::span<const std::uint8_t>(head)};
+    RowLayout layout;
+    const BmpReadReport report = DecodeBmpLayout(source, kWidePolicy, file->shape_, layout);
+    const bool stored = report.compression == Compression::kNone ||
+                        report.compression == Compression::kBitFields ||
+                        report.compression == Compression::kAlphaBitFields;
+    if (report.result != ReadResult::kOk || !stored || report.topDown) return nullptr;
+    // Every section before the pixels was read, and every row is in the file.
+    const std::uint64_t end = layout.pixelStart + std::uint64_t{layout.rowBytes} *
+                                                      static_cast<std::uint64_t>(report.height);
+    if (layout.pixelStart > headBytes || end > kind.size) return nullptr;
+
+    file->height_ = report.height;
+    file->storedBits_ = report.bitsPerPixel;
+    file->pixelStart_ = layout.pixelStart;
+    file->rowBytes_ = layout.rowBytes;
+    file->rows_ = std::make_shared<const Rows>(Rows{StoredRowDecoder(report)});
+    return file;
+}
+
+bool BmpRowFile::ReadStored(int first, int count, std::vector<std::uint8_t>& stored) const {
+    const std::size_t bytes = std::size_t{rowBytes_} * static_cast<std::size_t>(count);
+    if (stored.size() < bytes && !Resize(stored, bytes)) return false;
+    return ReadFully(fd_, stored.data(), bytes,
+                     pixelStart_ + std::uint64_t{rowBytes_} * static_cast<std::uint64_t>(first));
+}
+
+void BmpRowFile::Decode(const std::uint8_t* stored, int count, Bitmap& into, int top) const {
+    const auto row = [&](int i) {
+        return std::span(stored + static_cast<std::size_t>(i) * rowBytes_, rowBytes_);
+    };
+    for (int i = 0; i < count; ++i)
+        rows_->decoder.Decode(row(i), into, top - i);
+}
+
+bool BmpRowFile::DecodeRows(int first, int count, Bitmap& into, int top,
+                            std::vector<std::uint8_t>& stored) const {
+    if (!ReadStored(first, count, stored)) return false;
+    Decode(stored.data(), count, into, top);
+    return true;
+}
+
+bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
+    outOfMemory = false;
+    Bitmap whole;
+    // Field by field: a copy of the shape would round its resolution.
+    whole.palette = shape_.palette;
+    whole.bitDepth = shape_.bitDepth;
+    whole.xPelsPerMeter = shape_.xPelsPerMeter;
+    whole.yPelsPerMeter = shape_.yPelsPerMeter;
+    std::vector<std::uint8_t> stored;
+    const int bandRows = BandRows(rowBytes_, height_);
+    if (!whole.SetSize(Width(), height_) ||
+        !Resize(stored, std::size_t{rowBytes_} * static_cast<std::size_t>(bandRows))) {
+        outOfMemory = true;
+        return false;
+    }
+    for (int first = 0; first < height_; first += bandRows) {
+        const int count = std::min(bandRows, height_ - first);
+        if (!ReadStored(first, count, stored)) return false;
+        const int top = height_ - 1 - first;
+        ForEachRange(count, Width(), [&](std::int64_t begin, std::int64_t end) {
+            const auto offset = static_cast<std::size_t>(begin) * rowBytes_;
+            Decode(stored.data() + offset, static_cast<int>(end - begin), whole,
+                   top - static_cast<int>(begin));
+        });
+    }
+    bitmap = std::move(whole);
+    return true;
+}
+
+bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change) {
+    const Bitmap& shape = file.Shape();
+    const int width = file.Width();
+    const ImageShape out{width, file.Height(), depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
+    // Each slot decodes its band into a bitmap of its own.
+    struct Slot {
+        Bitmap band;
+        std::vector<std::uint8_t> stored;
+    };
+    std::array<Slot, kWriteSlots> slots;
+    for (Slot& slot : slots) {
+        slot.band.palette = shape.palette;
+        slot.band.bitDepth = shape.bitDepth;
+    }
+    return WriteTrueColourBands(
+        path, out, kWriteSlots,
+        [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
+            Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
+            const std::size_t pixels = static_cast<std::size_t>(width) * count;
+            if (slot.band.height < count || slot.band.pixels.size() < pixels) {
+                if (!slot.band.SetSize(width, count)) return false;
+            } else {
+                std::fill_n(slot.band.pixels.begin(), pixels, kTransparentWhite);
+            }
+            if (!file.DecodeRows(first, count, slot.band, count - 1, slot.stored)) return false;
+            if (change) change(slot.band.pixels.data(), pixels);
+            for (int i = 0; i < count; ++i) {
+                const std::span<std::uint8_t> row(rows + static_cast<std::size_t>(i) * rowBytes,
+                                                  rowBytes);
+                if (depth == 24) {
+                    slot.band.WriteRow24(row, count - 1 - i);
+                } else {
+                    slot.band.WriteRow32(row, count - 1 - i);
+                }
+            }
+            return true;
+        });
+}
+
+}  // namespace bmpfx
