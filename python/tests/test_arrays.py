@@ -65,12 +65,17 @@ def test_no_call_writes_into_the_callers_array_and_results_own_their_memory():
     assert np.array_equal(pixels, before)
 
 
-def test_strided_views_read_as_their_copies():
+def test_strided_views_read_and_write_as_their_copies(tmp_path):
     whole = bmpfx.read(SUNRISE).pixels
     for view in (whole[::-1], whole[:, ::2], whole[5:40, 3:90, :3], whole[..., [2, 1, 0, 3]]):
-        assert np.array_equal(
-            bmpfx.mosaic(view, 5).pixels, bmpfx.mosaic(np.ascontiguousarray(view), 5).pixels
-        )
+        copy = np.ascontiguousarray(view)
+        assert np.array_equal(bmpfx.mosaic(view, 5).pixels, bmpfx.mosaic(copy, 5).pixels)
+        # A path takes rows straight from the array; a file object goes through a bitmap.
+        for depth in (24, 32):
+            bmpfx.write(tmp_path / "view.bmp", view, depth=depth)
+            buffer = io.BytesIO()
+            bmpfx.write(buffer, copy, depth=depth)
+            assert (tmp_path / "view.bmp").read_bytes() == buffer.getvalue()
 
 
 def test_an_image_carries_the_files_description():

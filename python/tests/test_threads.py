@@ -3,6 +3,9 @@ draws of concurrent calls never interleave."""
 
 from __future__ import annotations
 
+import os
+import subprocess
+import sys
 import threading
 import time
 
@@ -66,6 +69,18 @@ def test_concurrent_noise_draws_in_runs_of_one_call():
             results["noise"], other_second
         )
         assert in_order or reversed_
+
+
+def test_the_environment_sets_the_default_thread_count():
+    script = "import bmpfx; bmpfx.set_threads(2); bmpfx.set_threads(0); print(bmpfx.thread_count())"
+    result = subprocess.run(
+        [sys.executable, "-c", script],
+        env={**os.environ, "BMPFX_THREADS": "3"},
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    assert result.stdout.split() == ["3"]
 
 
 def test_results_are_the_same_bytes_on_one_thread_and_on_several():
