@@ -19,7 +19,7 @@ from typing import Any
 from . import _bmpfx, operations
 from .codec import read, write
 from .errors import DamagedFileError, Error, UnsupportedFileError
-from .image import Image
+from .image import Image, ImageLike, PixelArray
 from .operations import *  # noqa: F401,F403  every effect, apply, fun and noise
 from .threads import set_threads, thread_count
 
@@ -27,6 +27,8 @@ __version__ = _bmpfx.__version__
 
 __all__ = [
     "Image",
+    "ImageLike",
+    "PixelArray",
     "Error",
     "DamagedFileError",
     "UnsupportedFileError",

@@ -354,3 +354,22 @@ def mosaic(image: ImageLike, size: int) -> Image:
     0; only the width bounds the cells, so rows far down a tall image stay
     blank white."""
     return apply(image, f"mosaic={_whole(size)}")
+
+
+# What every named operation shares, said in each one's help() as well as
+# in the module's.
+_COMMON = """
+
+    ``image`` is a :class:`Image` or a ``uint8`` array of shape (h, w, 3) or
+    (h, w, 4), rows from the top; it is left as it was. Gives a new
+    :class:`Image` at 24 bits with no palette, keeping the resolution until
+    an operation makes a new image. A bad operand raises ValueError with the
+    program's reason; MemoryError when memory runs out. The interpreter's
+    lock is released while it runs."""
+
+for _name in __all__:
+    if _name not in ("apply", "fun", "noise", "paste", "reset_random"):
+        _function = globals()[_name]
+        _function.__doc__ = (_function.__doc__ or "").rstrip() + _COMMON
+del _name, _function
+
