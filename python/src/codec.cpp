@@ -84,10 +84,14 @@ constexpr std::uint64_t kMaxFileBytes = std::uint64_t{4} << 30;
 
 // Closes the descriptor it holds when it goes.
 struct Descriptor {
-    int fd = -1;
+    explicit Descriptor(int fd) : fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
         if (fd >= 0) CloseDescriptor(fd);
     }
+
+    int fd;
 };
 
 std::vector<std::uint8_t> HeadOf(std::span<const std::uint8_t> bytes) {
