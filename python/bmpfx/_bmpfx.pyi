@@ -20,18 +20,18 @@ def encode_file(
 def encode_bytes(
     pixels: Pixels, depth: int, palette: Optional[Pixels], resolution: Resolution
 ) -> bytes: ...
-def check_words(words: Sequence[str], allow_truncated: bool) -> None: ...
+def check_words(words: Sequence[bytes], allow_truncated: bool) -> None: ...
 def apply(
     pixels: Pixels,
     resolution: Resolution,
-    words: Sequence[str],
+    words: Sequence[bytes],
     allow_truncated: bool,
     restart_random: bool,
 ) -> Tuple[Pixels, Resolution]: ...
 def apply_file(
     input: bytes,
     output: bytes,
-    words: Sequence[str],
+    words: Sequence[bytes],
     depth: int,
     allow_truncated: bool,
     restart_random: bool,

@@ -20,6 +20,7 @@ from typing import TYPE_CHECKING, Dict, Iterable, List, Optional, Sequence, Unio
 
 from . import _bmpfx
 from .errors import Error
+from .operations import word_bytes
 from .output_file import write_atomically
 from .threads import set_threads
 
@@ -65,7 +66,7 @@ def run_file(
     # rather than fresh pages (Dask's workers set the C library to give
     # freed memory back at once).
     _bmpfx.reuse_freed_memory()
-    words = list(operations)
+    words = word_bytes(operations)
     try:
         write_atomically(
             output,
@@ -148,10 +149,7 @@ def batch(
     import distributed
 
     ops = list(ops)
-    for word in ops:
-        if not isinstance(word, str):
-            raise TypeError(f"operation words are strings, not {type(word).__name__}")
-    _bmpfx.check_words(ops, bool(allow_truncated))
+    _bmpfx.check_words(word_bytes(ops), bool(allow_truncated))
     if depth not in (1, 4, 8, 16, 24, 32):
         raise ValueError(f"depth must be 1, 4, 8, 16, 24 or 32, not {depth!r}")
     inputs = [os.fsdecode(os.fspath(p)) for p in paths]

@@ -16,7 +16,7 @@ a bad one raises ValueError with the program's reason.
 from __future__ import annotations
 
 import operator
-from typing import Optional, Sequence, SupportsIndex, Tuple, Union
+from typing import Iterable, List, Optional, Sequence, SupportsIndex, Tuple, Union
 
 from . import _bmpfx
 from .image import Image, ImageLike, PixelArray, pixels_of, resolution_of
@@ -79,6 +79,18 @@ def _sampled(sample: Sample, word: str) -> Sequence[str]:
     return (f"sample={sample if isinstance(sample, str) else _whole(sample)}", word)
 
 
+def word_bytes(words: Iterable[str]) -> List[bytes]:
+    """The words as the toolkit takes them: UTF-8, with a file name in a
+    ``paste=`` word that is not UTF-8 given back its own bytes, as
+    ``os.fsencode`` does. TypeError for a word that is not a string."""
+    encoded = []
+    for word in words:
+        if not isinstance(word, str):
+            raise TypeError(f"operation words are strings, not {type(word).__name__}")
+        encoded.append(word.encode("utf-8", "surrogateescape"))
+    return encoded
+
+
 def apply(image: ImageLike, *operations: str, allow_truncated: bool = False) -> Image:
     """Runs operation words over the image, in order, as ``bmpfx apply`` does:
     ``apply(image, "sample=bilinear", "rotate=30", "blur=3")``.
@@ -103,10 +115,7 @@ def apply(image: ImageLike, *operations: str, allow_truncated: bool = False) -> 
     operation cannot run (a ``paste=`` file that cannot be read, a ``trim``
     of an all-white image) and MemoryError when memory runs out.
     """
-    words = list(operations)
-    for word in words:
-        if not isinstance(word, str):
-            raise TypeError(f"operation words are strings, not {type(word).__name__}")
+    words = word_bytes(operations)
     return _image(
         _bmpfx.apply(pixels_of(image), resolution_of(image), words, bool(allow_truncated), False)
     )

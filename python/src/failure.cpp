@@ -15,12 +15,26 @@ Failure Failure::CannotWrite(const char* path) {
                                      (error != 0 ? std::string(": ") + std::strerror(error) : ""));
 }
 
+namespace {
+
+// The message as text. A file name in it that is not UTF-8 keeps its bytes
+// as the interpreter keeps such names (os.fsdecode), rather than failing.
+py::str Text(const std::string& message) {
+    PyObject* const text = PyUnicode_DecodeUTF8(
+        message.data(), static_cast<Py_ssize_t>(message.size()), "surrogateescape");
+    if (text == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(text);
+}
+
+}  // namespace
+
 void Raise(const Failure& failure) {
     switch (failure.kind) {
         case Failure::Kind::kValue:
-            throw py::value_error(failure.message);
+            PyErr_SetObject(PyExc_ValueError, Text(failure.message).ptr());
+            throw py::error_already_set();
         case Failure::Kind::kMemory:
-            PyErr_SetString(PyExc_MemoryError, failure.message.c_str());
+            PyErr_SetObject(PyExc_MemoryError, Text(failure.message).ptr());
             throw py::error_already_set();
         case Failure::Kind::kSystem:
             // The subclass the number calls for: FileNotFoundError, IsADirectoryError...
@@ -37,13 +51,13 @@ void Raise(const Failure& failure) {
     py::object error;
     if (failure.kind == Failure::Kind::kDamaged) {
         type = errors.attr("DamagedFileError");
-        error = type(failure.message, failure.part, failure.rowsArrived, failure.rows);
+        error = type(Text(failure.message), failure.part, failure.rowsArrived, failure.rows);
     } else if (failure.kind == Failure::Kind::kUnsupported) {
         type = errors.attr("UnsupportedFileError");
-        error = type(failure.message);
+        error = type(Text(failure.message));
     } else {
         type = errors.attr("Error");
-        error = type(failure.message);
+        error = type(Text(failure.message));
     }
     PyErr_SetObject(type.ptr(), error.ptr());
     throw py::error_already_set();

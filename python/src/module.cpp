@@ -50,7 +50,7 @@ py::tuple ToTuple(Pixels&& result) {
 OperationChain ParseChain(const std::vector<std::string>& words, bool allowTruncated) {
     std::string problem;
     auto chain = OperationChain::Parse(words, allowTruncated, problem);
-    if (!chain) throw py::value_error(problem);
+    if (!chain) Raise(Failure(Failure::Kind::kValue, problem));
     return std::move(*chain);
 }
 

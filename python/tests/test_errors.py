@@ -2,7 +2,9 @@
 
 from __future__ import annotations
 
+import os
 import pickle
+import shutil
 import subprocess
 import sys
 import textwrap
@@ -161,3 +163,21 @@ def test_running_out_of_memory_is_a_memory_error():
     )
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert result.stdout.startswith("MemoryError"), result.stderr
+
+
+def test_file_names_that_are_not_utf8_keep_their_bytes(tmp_path):
+    name = os.fsdecode(os.fsencode(tmp_path) + b"/photo\xff.bmp")
+    shutil.copy(SUNRISE, os.fsencode(name))
+    image = bmpfx.read(name)
+    assert image.info["file"] == name
+    pasted = bmpfx.apply(image, f"paste={name},5,5")
+    assert np.array_equal(pasted.pixels, bmpfx.paste(image, image, 5, 5).pixels)
+    bmpfx.write(name, pasted)
+    assert np.array_equal(bmpfx.read(name).pixels, pasted.pixels)
+    missing = os.fsdecode(os.fsencode(tmp_path) + b"/gone\xfe.bmp")
+    with pytest.raises(bmpfx.Error) as caught:
+        bmpfx.apply(image, f"paste={missing},0,0")
+    assert missing in str(caught.value)
+    with pytest.raises(FileNotFoundError) as caught:
+        bmpfx.read(missing)
+    assert caught.value.filename == missing
