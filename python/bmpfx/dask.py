@@ -145,6 +145,11 @@ def batch(
     output. ``skip_existing`` leaves outputs that exist alone, so a rerun
     resumes an interrupted batch. ``progress`` shows
     ``distributed.progress`` while the tasks run.
+
+    A task sets its worker's C library to keep up to 64 MiB of freed memory
+    for the next file, as the program does: Dask's workers otherwise give it
+    back at once, and fresh pages for every array cost more than the work on
+    a small image. Returns a :class:`BatchReport`.
     """
     import distributed
 
