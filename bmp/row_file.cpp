@@ -19,7 +19,7 @@ namespace bmpfx {
 constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
 
 // Bands made at once while a file is written.
-constexpr int kWriteSlots = 4;
+constexpr int kWriteSlots = 2;
 
 struct BmpRowFile::Rows {
     StoredRowDecoder decoder;
