@@ -135,10 +135,12 @@ bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
     return true;
 }
 
-bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change) {
+bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change,
+                  const RowEncode& encode) {
     const Bitmap& shape = file.Shape();
     const int width = file.Width();
-    const ImageShape out{width, file.Height(), depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
+    ImageShape out{width, file.Height(), depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
+    if (encode) out.xPelsPerMeter = out.yPelsPerMeter = 0;
     // Each slot decodes its band into a bitmap of its own.
     struct Slot {
         Bitmap band;
@@ -164,10 +166,15 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const Pix
             for (int i = 0; i < count; ++i) {
                 const std::span<std::uint8_t> row(rows + static_cast<std::size_t>(i) * rowBytes,
                                                   rowBytes);
-                if (depth == 24) {
-                    slot.band.WriteRow24(row, count - 1 - i);
+                const int y = count - 1 - i;
+                if (encode) {
+                    encode(file.Height() - 1 - (first + i),
+                           slot.band.pixels.data() + static_cast<std::size_t>(y) * width,
+                           row.data());
+                } else if (depth == 24) {
+                    slot.band.WriteRow24(row, y);
                 } else {
-                    slot.band.WriteRow32(row, count - 1 - i);
+                    slot.band.WriteRow32(row, y);
                 }
             }
             return true;

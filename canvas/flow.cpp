@@ -80,13 +80,41 @@ std::optional<StageFailure> Flow::Load() {
     holdsLoaded_ = true;
     if (fileTables_) MapLoadedChannels(*fileTables_);
     fileTables_.reset();
+    if (!fileMap_) return std::nullopt;
+    // The result of the map becomes the image, as a canvas.
+    const int width = loaded_.Width();
+    const int height = loaded_.Height();
+    CanvasResult made = Canvas::Create(width, height);
+    if (!made) return StageFailure{StageFailure::Kind::kMemory, NotEnoughMemory(width, height)};
+    ForEachRowRange(height, width, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            fileMap_->MapRow(y, loaded_.pixels.data() + static_cast<std::size_t>(y) * width, 0,
+                             width, &made->At(0, y));
+        }
+    });
+    if (mappedTables_) {
+        ForEachElement(made->pixels.data(), made->pixelCount,
+                       [&tables = *mappedTables_](Rgba& p) { p = MapChannels(p, tables); });
+    }
+    fileMap_.reset();
+    mappedTables_.reset();
+    loaded_ = Bitmap();
+    holdsLoaded_ = false;
+    canvas_ = std::move(*made);
     return std::nullopt;
+}
+
+bool Flow::MapFileRows(std::shared_ptr<const RowMap> map) {
+    if (!file_ || fileMap_) return false;
+    fileMap_ = std::move(map);
+    return true;
 }
 
 bool Flow::MapLoadedChannels(const ChannelTables& tables) {
     if (file_) {
         // Composed tables give each byte what the tables in turn give it.
-        fileTables_ = fileTables_ ? Then(*fileTables_, tables) : tables;
+        std::optional<ChannelTables>& held = fileMap_ ? mappedTables_ : fileTables_;
+        held = held ? Then(*held, tables) : tables;
         return true;
     }
     if (Loaded() == nullptr) return false;
@@ -148,19 +176,34 @@ void Flow::SetRows(std::string_view name, std::shared_ptr<const RowSource> rows)
     rows_ = std::move(rows);
 }
 
+bool Flow::SaveFileRows(const char* path, int depth) const {
+    PixelChange change;
+    if (fileTables_) {
+        change = [&tables = *fileTables_](BgraPixel* pixels, std::size_t count) {
+            std::for_each_n(pixels, count, [&tables](BgraPixel& p) { MapPixel(p, tables); });
+        };
+    }
+    RowEncode encode;
+    if (fileMap_) {
+        encode = [this, depth](int y, const BgraPixel* row, std::uint8_t* stored) {
+            StoreRowInStretches(Width(), depth, stored, [&](int begin, int end, Rgba* pixels) {
+                fileMap_->MapRow(y, row, begin, end, pixels);
+                if (mappedTables_) {
+                    std::for_each(pixels, pixels + (end - begin),
+                                  [this](Rgba& p) { p = MapChannels(p, *mappedTables_); });
+                }
+            });
+        };
+    }
+    return WriteRowFile(*file_, path, depth, change, encode);
+}
+
 bool Flow::SaveAndRelease(const char* path, int depth) {
     bool saved = false;
     if (file_ && (depth == 24 || depth == 32)) {
-        PixelChange change;
-        if (fileTables_) {
-            change = [&tables = *fileTables_](BgraPixel* pixels, std::size_t count) {
-                std::for_each_n(pixels, count, [&tables](BgraPixel& p) { MapPixel(p, tables); });
-            };
-        }
-        saved = WriteRowFile(*file_, path, depth, change);
-    } else if (file_) {
-        // Other depths are written from the whole image.
-        saved = !Load() && loaded_.SetBitDepth(depth) && loaded_.WriteToFile(path);
+        saved = SaveFileRows(path, depth);
+    } else if (file_ && Load()) {
+        // Other depths are written from the whole image, which cannot be had.
     } else if (rows_) {
         saved = SaveRows(*rows_, path, depth);
     } else if (holdsLoaded_) {
@@ -171,6 +214,8 @@ bool Flow::SaveAndRelease(const char* path, int depth) {
     }
     file_.reset();
     fileTables_.reset();
+    fileMap_.reset();
+    mappedTables_.reset();
     rows_.reset();
     loaded_ = Bitmap();
     holdsLoaded_ = false;

@@ -33,18 +33,25 @@ bool SaveRows(const RowSource& rows, const char* path, int depth) {
     // A built result is a blank canvas, whose resolution is left unset.
     const int width = rows.Width();
     const ImageShape shape{width, rows.Height(), depth, 0, 0};
+    return WriteTrueColourFile(path, shape, [&](int y, std::uint8_t* out) {
+        StoreRowInStretches(width, depth, out, [&](int begin, int end, Rgba* pixels) {
+            rows.Row(y, begin, end, pixels);
+        });
+    });
+}
+
+void StoreRowInStretches(int width, int depth, std::uint8_t* out,
+                         const std::function<void(int begin, int end, Rgba* pixels)>& make) {
     const auto store = depth == 24 ? &StoreFileRow<3> : &StoreFileRow<4>;
     const std::size_t bytes = depth == 24 ? 3 : 4;
-    return WriteTrueColourFile(path, shape, [&](int y, std::uint8_t* out) {
-        // A row is made a stretch at a time on the stack, then stored.
-        std::array<Rgba, 512> stretch;
-        for (int x = 0; x < width; x += static_cast<int>(stretch.size())) {
-            const int end = std::min(width, x + static_cast<int>(stretch.size()));
-            rows.Row(y, x, end, stretch.data());
-            store(stretch.data(), static_cast<std::size_t>(end - x),
-                  out + static_cast<std::size_t>(x) * bytes);
-        }
-    });
+    // A row is made a stretch at a time on the stack, then stored.
+    std::array<Rgba, 512> stretch;
+    for (int x = 0; x < width; x += static_cast<int>(stretch.size())) {
+        const int end = std::min(width, x + static_cast<int>(stretch.size()));
+        make(x, end, stretch.data());
+        store(stretch.data(), static_cast<std::size_t>(end - x),
+              out + static_cast<std::size_t>(x) * bytes);
+    }
 }
 
 }  // namespace bmpfx

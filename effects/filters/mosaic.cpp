@@ -60,7 +60,7 @@ MosaicRows::MosaicRows(const Canvas& source, int cellSize)
     if (source.pixels.size() !=
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_))
         canvasPixels_ = nullptr;
-    Plan();
+    Plan(canvasPixels_ != nullptr);
 }
 
 MosaicRows::MosaicRows(const Bitmap& source, int cellSize)
@@ -72,13 +72,18 @@ MosaicRows::MosaicRows(const Bitmap& source, int cellSize)
     if (source.pixels.size() !=
         static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_))
         bitmapPixels_ = nullptr;
-    Plan();
+    Plan(bitmapPixels_ != nullptr);
 }
 
-void MosaicRows::Plan() {
+MosaicRows::MosaicRows(int width, int height, int cellSize)
+    : width_(width), height_(height), cellSize_(cellSize) {
+    Plan(true);
+}
+
+void MosaicRows::Plan(bool hasSource) {
     // A cell size below 1 has no cells to paint (0 would divide by zero): the
     // result stays blank. So does a source without pixels.
-    if (cellSize_ < 1 || (canvasPixels_ == nullptr && bitmapPixels_ == nullptr)) return;
+    if (cellSize_ < 1 || !hasSource) return;
     // Only the width bounds the painted cells, so rows far enough down on a tall
     // canvas stay blank. Twice a wide canvas's width need not fit an int.
     cellLimit_ = (2LL * width_) / cellSize_;
@@ -89,12 +94,20 @@ void MosaicRows::Plan() {
 
 void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
     const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    if (canvasPixels_ != nullptr && y < paintedRows_) {
+        Paint(canvasPixels_ + rowStart, y, begin, end, out);
+    } else if (bitmapPixels_ != nullptr) {
+        MapRow(y, bitmapPixels_ + rowStart, begin, end, out);
+    } else {
+        std::fill(out, out + (end - begin), kBlank);
+    }
+}
+
+void MosaicRows::MapRow(int y, const BgraPixel* source, int begin, int end, Rgba* out) const {
     if (y >= paintedRows_) {
         std::fill(out, out + (end - begin), kBlank);
-    } else if (canvasPixels_ != nullptr) {
-        Paint(canvasPixels_ + rowStart, y, begin, end, out);
     } else {
-        Paint(bitmapPixels_ + rowStart, y, begin, end, out);
+        Paint(source, y, begin, end, out);
     }
 }
 

@@ -23,7 +23,11 @@ Stage Edges() {
 Stage Mosaic(int cellSize) {
     return Stage{"", StageNeed::kRow,
                  [cellSize](Flow& flow) -> std::optional<StageFailure> {
-                     // Straight from the loaded image when no canvas is made of it yet.
+                     // Made from each of a file's rows as it is decoded, or
+                     // straight from the loaded image when no canvas is made of it yet.
+                     if (flow.MapFileRows(
+                             std::make_shared<MosaicRows>(flow.Width(), flow.Height(), cellSize)))
+                         return std::nullopt;
                      if (auto failure = flow.Load()) return failure;
                      if (const Bitmap* loaded = flow.Loaded()) {
                          flow.SetRows("mosaic", std::make_shared<MosaicRows>(*loaded, cellSize));

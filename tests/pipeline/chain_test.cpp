@@ -156,8 +156,9 @@ TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
 }
 
 // A chain over a file's rows, decoded as they are needed, writes what it
-// writes over the file's loaded bitmap: table stages held back for the rows,
-// and the file loaded for a stage that needs it, or for an indexed OUT.
+// writes over the file's loaded bitmap: table stages and a mosaic held back
+// for the rows, and the file loaded for a stage that needs it, or for an
+// indexed OUT.
 TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
     testing::TempDir dir;
     const std::string in = dir.File("in.bmp");
@@ -168,6 +169,9 @@ TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
         {"brightness=1.3", "contrast=0.6"},
         {"negate", "saturation=0.4"},
         {"isolate=alpha", "mosaic=4", "posterize=2"},
+        {"brightness=1.4", "mosaic=5", "negate", "contrast=0.7"},
+        {"mosaic=3", "mosaic=2"},
+        {"mosaic=6", "negate", "blur=2"},
         {"posterize=3", "crop=3,4,20,11", "negate"},
         {"blur=3"},
     };

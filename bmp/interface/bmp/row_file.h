@@ -65,10 +65,17 @@ class BmpRowFile {
 // Changes `count` decoded pixels in place; may be empty.
 using PixelChange = std::function<void(BgraPixel* pixels, std::size_t count)>;
 
+// Stores row y of the result (3 or 4 bytes a pixel, blue first) from row y
+// of the image decoded and changed; may be empty.
+using RowEncode = std::function<void(int y, const BgraPixel* row, std::uint8_t* stored)>;
+
 // Writes the file's image at `depth` (24 or 32) to `path` with `change` made
 // to its pixels: the bytes of the whole image decoded, changed, given that
-// depth and written. Rows are read and written a band at a time; false when
-// the file cannot be read or the result cannot be written.
-bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change);
+// depth and written. With `encode`, its rows store the result instead, and
+// the file records no resolution, as for a new image. Rows are read and
+// written a band at a time; false when the file cannot be read or the result
+// cannot be written.
+bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change,
+                  const RowEncode& encode = {});
 
 }  // namespace bmpfx

@@ -16,6 +16,7 @@
 namespace bmpfx {
 
 class BmpRowFile;
+class RowMap;
 class RowSource;
 
 /// Why a stage of a chain could not run.
@@ -84,6 +85,10 @@ class Flow {
     /// it is a file's rows, holds the tables back for its rows, and gives
     /// true; false, touching nothing, once it is a canvas or rows.
     bool MapLoadedChannels(const ChannelTables& tables);
+    /// While the image is still a file's rows and nothing but tables is held
+    /// back for them, holds back `map` too, to be made from each row as it
+    /// is decoded, and gives true; false, touching nothing, otherwise.
+    bool MapFileRows(std::shared_ptr<const RowMap> map);
     /// A failure naming the stage for a canvas operation's error.
     static StageFailure Failed(std::string_view name, CanvasError error);
 
@@ -102,10 +107,16 @@ class Flow {
 
   private:
     Flow() = default;
+    // Writes the file's rows at 24 or 32 bits with what is held back for them.
+    bool SaveFileRows(const char* path, int depth) const;
 
     std::shared_ptr<const BmpRowFile> file_;
     // The tables held back for the file's rows.
     std::optional<ChannelTables> fileTables_;
+    // A result made from each of the file's rows, and the tables held back
+    // for its pixels.
+    std::shared_ptr<const RowMap> fileMap_;
+    std::optional<ChannelTables> mappedTables_;
     Bitmap loaded_;
     bool holdsLoaded_ = false;
     Canvas canvas_;

@@ -9,21 +9,24 @@
 
 namespace bmpfx {
 
-class MosaicRows final : public RowSource {
+class MosaicRows final : public RowSource, public RowMap {
   public:
     // The source must stay as it is while the rows are made.
     MosaicRows(const Canvas& source, int cellSize);
     // The rows of the mosaic of Canvas::FromBitmap(bitmap), without the canvas.
     MosaicRows(const Bitmap& source, int cellSize);
+    // The mosaic of an image of that size whose rows are given to MapRow.
+    MosaicRows(int width, int height, int cellSize);
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void Row(int y, int begin, int end, Rgba* out) const override;
+    void MapRow(int y, const BgraPixel* source, int begin, int end, Rgba* out) const override;
     // Rows from this one down are blank: no cell reaches them.
     int PaintedRows() const { return paintedRows_; }
 
   private:
-    void Plan();
+    void Plan(bool hasSource);
     template <typename Pixel>
     void Paint(const Pixel* source, int y, int begin, int end, Rgba* out) const;
 
