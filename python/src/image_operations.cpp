@@ -25,6 +25,17 @@ std::variant<Canvas, Failure> MakeCanvas(const PixelView& view, Resolution resol
     return std::move(*made);
 }
 
+// The random lock for a chain that draws, held until it is done, with the
+// generator restarted if asked. A chain that draws nothing takes no lock, so
+// that such chains run side by side on several threads: restarting the
+// generator would change none of their bytes.
+std::unique_lock<std::mutex> RandomFor(const OperationChain& chain, bool restartRandom) {
+    if (!chain.DrawsRandom()) return {};
+    std::unique_lock<std::mutex> random = LockRandom();
+    if (restartRandom) RestartRandom(random);
+    return random;
+}
+
 Pixels Result(Canvas& canvas) {
     Pixels result{std::move(canvas.pixels), canvas.width, canvas.height,
                   Resolution{canvas.bitmap.xPelsPerMeter, canvas.bitmap.yPelsPerMeter}};
@@ -47,9 +58,7 @@ std::variant<Pixels, Failure> Apply(const PixelView& view, Resolution resolution
     auto made = MakeCanvas(view, resolution);
     if (auto* failure = std::get_if<Failure>(&made)) return *failure;
     Canvas& canvas = std::get<Canvas>(made);
-    std::unique_lock<std::mutex> random;
-    if (chain.DrawsRandom() || restartRandom) random = LockRandom();
-    if (restartRandom) RestartRandom(random);
+    const std::unique_lock<std::mutex> random = RandomFor(chain, restartRandom);
     if (const auto failure = chain.Run(canvas)) return *failure;
     return Result(canvas);
 }
@@ -58,9 +67,7 @@ std::optional<Failure> ApplyToFile(const char* in, const char* out, const Operat
                                    int depth, bool allowTruncated, bool restartRandom) {
     auto loaded = LoadFile(in, allowTruncated);
     if (auto* failure = std::get_if<Failure>(&loaded)) return *failure;
-    std::unique_lock<std::mutex> random;
-    if (chain.DrawsRandom() || restartRandom) random = LockRandom();
-    if (restartRandom) RestartRandom(random);
+    const std::unique_lock<std::mutex> random = RandomFor(chain, restartRandom);
     return chain.RunAndSave(std::move(std::get<Loaded>(loaded).bitmap), out, depth);
 }
 

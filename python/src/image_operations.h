@@ -26,9 +26,11 @@ struct Pixels {
 };
 
 // Runs the chain over a copy of the pixels, made once into the result's own
-// memory. The image's resolution goes with it as a loaded file's does. With
-// `restartRandom` the generator restarts (srand(1)) under the lock, before
-// the first draw, as in a fresh process.
+// memory. The image's resolution goes with it as a loaded file's does. A
+// chain that draws from rand() holds the random lock from before its first
+// draw to after its last; with `restartRandom` the generator restarts
+// (srand(1)) under the lock first, as in a fresh process. A chain that draws
+// nothing takes no lock.
 std::variant<Pixels, Failure> Apply(const PixelView& view, Resolution resolution,
                                     const OperationChain& chain, bool restartRandom);
 
