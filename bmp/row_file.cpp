@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <span>
 
 #include "bmp/stream_io.h"
@@ -31,7 +32,8 @@ BmpRowFile::~BmpRowFile() {
 
 namespace {
 
-// Reads `bytes` from `offset` on; false on an error or an early end.
+// Reads `bytes` from `offset` on; false on an error or an early end. Reads at
+// an offset leave nothing shared behind, so bands are read on several threads.
 bool ReadFully(int fd, std::uint8_t* to, std::size_t bytes, std::uint64_t offset) {
     while (bytes > 0) {
         const std::int64_t n = ReadAt(fd, to, bytes, offset);
