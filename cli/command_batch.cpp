@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "pipeline/numbers.h"
 #include "support/child_process.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "support/standard_streams.h"
 #include "support/system_error.h"
 #include "support/termination_signals.h"
@@ -36,8 +38,21 @@ using Clock = std::chrono::steady_clock;
 // The most files run at once; each is a process of its own.
 constexpr int kMaxWorkers = 256;
 
+// The toolkit's names are UTF-8 on every system, and taken so here.
+fs::path PathOf(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string FileNameOf(const std::string& path) {
-    return fs::path(path).filename().string();
+    const std::u8string name = PathOf(path).filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// The text of a failed file-system call, as SystemErrorText gives it.
+std::string ErrorText(const std::error_code& error) {
+    const std::error_condition condition = error.default_error_condition();
+    if (condition.category() == std::generic_category()) return SystemErrorText(condition.value());
+    return error.message();
 }
 
 // Splits a --files-from list into names. With `nulSeparated` (-0) every byte
@@ -254,19 +269,19 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
             return UsageError("batch", *problem);
         }
         std::error_code error;
-        const fs::path output = fs::weakly_canonical(plan.outputs.back(), error);
-        if (!error && output == fs::weakly_canonical(in, error) && !error) {
+        const fs::path output = fs::weakly_canonical(PathOf(plan.outputs.back()), error);
+        if (!error && output == fs::weakly_canonical(PathOf(in), error) && !error) {
             return UsageError("batch", "the output of " + in + " would replace it");
         }
     }
     std::error_code error;
-    fs::create_directories(*outDir, error);
-    if (error) return WriteError(*outDir, SystemErrorText(error.value()));
+    fs::create_directories(PathOf(*outDir), error);
+    if (error) return WriteError(*outDir, ErrorText(error));
 
-    // This very program, found once (a tool that runs the program, such as a
-    // debugger, may stand behind /proc/self/exe itself).
-    const std::string program = fs::read_symlink("/proc/self/exe", error).string();
-    if (error) return ReadError("/proc/self/exe", error.message());
+    // This very program, found once.
+    std::string reason;
+    const std::string program = CurrentProgramPath(reason);
+    if (program.empty()) return ReadError("this program", reason);
     plan.command = {program, "apply"};
     if (depth) plan.command.insert(plan.command.end(), {"--depth", std::to_string(*depth)});
     if (args.Has("--allow-truncated")) plan.command.push_back("--allow-truncated");

@@ -12,12 +12,12 @@
 #include "exit_codes.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
+#include "support/export_paths.h"
 #include "support/files.h"
 #include "support/standard_streams.h"
 #include "support/system_error.h"
 #include "support/temporary_file.h"
 #include "usage.h"
-#include "wide_text.h"
 
 namespace bmpfx::cli {
 namespace {
@@ -60,7 +60,7 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
         }
         mode = *parsed;
     }
-    if (!ToUtf16(in)) return UsageError(command, "IN is not valid text in the current locale");
+    if (!ToExportPath(in)) return UsageError(command, "IN is not valid text in the current locale");
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     TemporaryFile standardInput;
@@ -74,9 +74,9 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
         std::fprintf(stderr, "Error loading image: %s\n", in.c_str());
         return kExitLoadFailure;
     }
-    const auto wideIn = ToUtf16(inPath);
+    const auto wideIn = ToExportPath(inPath);
     const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
-        const auto wideOut = ToUtf16(path);
+        const auto wideOut = ToExportPath(path);
         if (!wideOut) return false;
         // An export that fails after all prints its message on standard
         // error, and only a complete image ever reaches standard output.
@@ -91,14 +91,15 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
 }  // namespace
 
 int RunFun(const Arguments& args) {
-    return RunExport("fun", args, [](const char16_t* in, const char16_t* out, int mode) {
+    return RunExport("fun", args, [](const bmpfx_char16* in, const bmpfx_char16* out, int mode) {
         BMPFun(in, out, mode);
     });
 }
 
 int RunNoise(const Arguments& args) {
-    return RunExport("noise", args,
-                     [](const char16_t* in, const char16_t* out, int) { BMPNoise(in, out); });
+    return RunExport("noise", args, [](const bmpfx_char16* in, const bmpfx_char16* out, int) {
+        BMPNoise(in, out);
+    });
 }
 
 }  // namespace bmpfx::cli

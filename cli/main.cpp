@@ -11,11 +11,12 @@
 #include "exit_codes.h"
 #include "pipeline/nearest_name.h"
 #include "standard_output.h"
+#include "support/export_paths.h"
 #include "support/memory_reuse.h"
+#include "support/program_entry.h"
 #include "support/termination_signals.h"
 #include "thread_setting.h"
 #include "usage.h"
-#include "wide_text.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ int Run(std::span<char* const> args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    bmpfx::ReuseFreedMemory();
+int bmpfx::ProgramMain(int argc, char** argv) {
+    ReuseFreedMemory();
     UseEnvironmentLocale();
-    bmpfx::HandleTerminationSignals();
-    WarnAboutThreadSetting();
+    HandleTerminationSignals();
+    cli::WarnAboutThreadSetting();
     // Text on standard output (help, info, --version) is checked to its end.
-    return FinishTextOutput(Run(std::span<char* const>(argv, static_cast<std::size_t>(argc))));
+    return cli::FinishTextOutput(Run(std::span<char* const>(argv, static_cast<std::size_t>(argc))));
 }

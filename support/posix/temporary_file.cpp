@@ -7,29 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "support/system_error.h"
 #include "support/termination_signals.h"
+#include "unguessable_name.h"
 
 namespace bmpfx {
-namespace {
-
-// A name nobody can guess, from the system's entropy (never from rand(), whose
-// sequence belongs to the noise effects).
-std::string UnguessableSuffix() {
-    std::random_device device;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string suffix;
-    for (int i = 0; i < 3; ++i) {
-        std::uint32_t bits = device();
-        for (int j = 0; j < 8; ++j, bits >>= 4)
-            suffix.push_back(kHex[bits & 0xF]);
-    }
-    return suffix;
-}
-
-}  // namespace
 
 TemporaryFile::~TemporaryFile() {
     if (!path_.empty()) {

@@ -8,31 +8,30 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "termination_registry.h"
+
 namespace bmpfx {
 namespace {
 
-// The program's signal state: read by the handler, so only lock-free atomics.
-std::array<std::atomic<const char*>, 4> gTemporaryFiles{};
-std::array<std::atomic<pid_t>, 256> gChildren{};
-static_assert(sizeof(pid_t) <= sizeof(ChildId));
+// The program's signal state (with the registry's): read by the handler, so
+// only lock-free atomics.
 std::atomic<bool> gHolding{false};
 std::atomic<int> gHeldSignal{0};
 
 constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
 
 void RemoveTemporaryFiles() {
-    for (std::atomic<const char*>& file : gTemporaryFiles) {
-        if (const char* path = file.exchange(nullptr)) ::unlink(path);
-    }
+    RemoveRegisteredFiles([](const char* path) { ::unlink(path); });
 }
 
 // Everything here is safe inside a signal handler.
 void EndWith(int signal) {
     RemoveTemporaryFiles();
-    for (std::atomic<pid_t>& child : gChildren) {
-        const pid_t pid = child.load();
-        if (pid > 0) ::kill(pid, signal);
-    }
+    ForEachRegisteredChild(
+        [](ChildId child, void* context) {
+            ::kill(static_cast<pid_t>(child), *static_cast<const int*>(context));
+        },
+        &signal);
     ::signal(signal, SIG_DFL);
     // Inside the handler the signal is blocked and arrives as it returns;
     // elsewhere it ends the process here.
@@ -69,38 +68,6 @@ void HandleTerminationSignals() {
     ::signal(SIGPIPE, SIG_IGN);
     // An export that cannot load its input ends the process with exit().
     std::atexit(RemoveTemporaryFiles);
-}
-
-bool RegisterTemporaryFile(const char* path) {
-    for (std::atomic<const char*>& file : gTemporaryFiles) {
-        const char* empty = nullptr;
-        if (file.compare_exchange_strong(empty, path)) return true;
-    }
-    return false;
-}
-
-void ForgetTemporaryFile(const char* path) {
-    for (std::atomic<const char*>& file : gTemporaryFiles) {
-        const char* expected = path;
-        if (file.compare_exchange_strong(expected, nullptr)) return;
-    }
-}
-
-bool RegisterChild(ChildId id) {
-    const auto pid = static_cast<pid_t>(id);
-    for (std::atomic<pid_t>& child : gChildren) {
-        pid_t empty = 0;
-        if (child.compare_exchange_strong(empty, pid)) return true;
-    }
-    return false;
-}
-
-void ForgetChild(ChildId id) {
-    const auto pid = static_cast<pid_t>(id);
-    for (std::atomic<pid_t>& child : gChildren) {
-        pid_t expected = pid;
-        if (child.compare_exchange_strong(expected, 0)) return;
-    }
 }
 
 void EndAsBrokenPipe() {

@@ -21,8 +21,8 @@ struct GoldenRun {
     std::string line;
 };
 
-std::vector<GoldenRun> ReadTable() {
-    const Bytes bytes = ReadFileBytes(SourcePath("tests/golden/outputs.txt"));
+std::vector<GoldenRun> ReadTable(const std::string& relative) {
+    const Bytes bytes = ReadFileBytes(SourcePath(relative));
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     std::vector<GoldenRun> runs;
     for (std::string line; std::getline(text, line);) {
@@ -57,8 +57,29 @@ TEST(Sha256Test, KnownDigests) {
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
+// The table, with the rows of operations that draw from rand() taken from the
+// C runtime's own table where its generator is not glibc's.
+std::vector<GoldenRun> RunsOfThisRuntime() {
+    std::vector<GoldenRun> runs = ReadTable("tests/golden/outputs.txt");
+#ifdef _WIN32
+    const std::vector<GoldenRun> own = ReadTable("tests/windows/rand_outputs.txt");
+    std::size_t replaced = 0;
+    for (GoldenRun& run : runs) {
+        for (const GoldenRun& row : own) {
+            if (row.input == run.input && row.words == run.words) {
+                run.hash = row.hash;
+                run.line = row.line;
+                ++replaced;
+            }
+        }
+    }
+    EXPECT_EQ(replaced, own.size()) << "a row of the runtime's table matches no run";
+#endif
+    return runs;
+}
+
 TEST(GoldenOutputsTest, EveryRunGivesItsRecordedBytes) {
-    const std::vector<GoldenRun> runs = ReadTable();
+    const std::vector<GoldenRun> runs = RunsOfThisRuntime();
     ASSERT_GT(runs.size(), 200u) << "the table is missing or cut short";
     TempDir dir;
     const std::string output = dir.File("out.bmp");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "helpers/test_support.h"
+#include "support/windows/command_line.h"
 #include "support/windows/wide_text.h"
 
 namespace bmpfx::testing {
@@ -14,23 +15,6 @@ namespace {
 
 std::wstring Wide(const std::string& utf8) {
     return WideFromUtf8(utf8.c_str()).value_or(std::wstring());
-}
-
-// Quoted for CommandLineToArgvW: backslashes double only before a quote.
-void AppendQuoted(std::wstring& line, const std::wstring& arg) {
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(2 * backslashes, L'\\');
-    line += L'"';
 }
 
 struct Handle {
@@ -75,11 +59,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
         Handle in{InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING)};
         Handle out{InheritableFile(Wide(outPath), GENERIC_WRITE, CREATE_ALWAYS)};
         Handle err{InheritableFile(Wide(errPath), GENERIC_WRITE, CREATE_ALWAYS)};
-        std::wstring line;
-        for (const std::string& a : argv) {
-            if (!line.empty()) line += L' ';
-            AppendQuoted(line, Wide(a));
-        }
+        std::wstring line = CommandLineOf(argv);
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;

@@ -1,4 +1,4 @@
-#include "wide_text.h"
+#include "support/export_paths.h"
 
 #include <langinfo.h>
 #include <uchar.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
-namespace bmpfx::cli {
+namespace bmpfx {
 
 void UseEnvironmentLocale() {
     std::setlocale(LC_ALL, "");
@@ -16,8 +16,8 @@ void UseEnvironmentLocale() {
     }
 }
 
-std::optional<std::u16string> ToUtf16(std::string_view text) {
-    std::u16string wide;
+std::optional<ExportPathText> ToExportPath(std::string_view text) {
+    ExportPathText wide;
     std::mbstate_t state{};
     const char* next = text.data();
     std::size_t left = text.size();
@@ -41,4 +41,4 @@ std::optional<std::u16string> ToUtf16(std::string_view text) {
     return wide;
 }
 
-}  // namespace bmpfx::cli
+}  // namespace bmpfx
