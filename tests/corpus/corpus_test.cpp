@@ -271,7 +271,7 @@ TEST(Corpus, TableListsEveryFile) {
     const std::filesystem::path root = CorpusPath("");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (entry.path().extension() == ".bmp") {
-            present.insert(std::filesystem::relative(entry.path(), root).string());
+            present.insert(std::filesystem::relative(entry.path(), root).generic_string());
         }
     }
     EXPECT_EQ(listed, present);
