@@ -9,8 +9,8 @@
 # glibc's math variants for processors without AVX2 and FMA; then the cross
 # builds and their suites: Linux aarch64 and armhf, their tests run under
 # qemu-user. With --windows as well, 64-bit Windows built with MinGW-w64, its
-# tests run under wine (not yet rerun there since the hang of one draw-ahead
-# test was mended, so CI leaves it out).
+# tests run under wine (green there; CI leaves it out for now, as its build
+# and suite take about 20 minutes on two shared cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
