@@ -11,18 +11,18 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include <bmpfx/parallel/threads.h>
 
+#include "helpers/test_support.h"
 #include "parallel/for_each_range.h"
 #include "parallel/pool_state.h"
-#include "helpers/test_support.h"
 
 namespace bmpfx {
 namespace {
@@ -181,9 +181,14 @@ TEST_F(ThreadPoolTest, WorkersTakeNoSignals) {
     std::atomic<int> workerPieces{0};
     std::atomic<int> unblocked{0};
     ForEachRange(64, 1'000'000, [&](std::int64_t, std::int64_t) {
-        // Slow pieces, so the workers get some of them.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::this_thread::get_id() == caller) return;
+        if (std::this_thread::get_id() == caller) {
+            // The caller's pieces wait until a worker has taken one, so the
+            // workers are seen however late a loaded machine starts them.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (workerPieces.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
         ++workerPieces;
         sigset_t mask;
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
