@@ -116,7 +116,7 @@ std::vector<std::string> FailureLines(const std::string& input, const std::strin
         lines.push_back("bmpfx: " + (named ? "" : input + ": ") + std::string(line));
     }
     if (end.signalled) {
-        lines.push_back("bmpfx: " + input + ": ended by signal " + std::to_string(end.code));
+        lines.push_back("bmpfx: " + input + ": " + DescribeSignalledEnd(end));
     } else if (lines.empty()) {
         lines.push_back("bmpfx: " + input + ": failed with exit code " + std::to_string(end.code));
     }

@@ -74,6 +74,10 @@ bool WaitForAnyChild(ChildEnd& end) {
     return true;
 }
 
+std::string DescribeSignalledEnd(const ChildEnd& end) {
+    return "ended by signal " + std::to_string(end.code);
+}
+
 std::vector<std::string> CurrentEnvironment() {
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable)

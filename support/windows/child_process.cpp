@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -154,6 +155,12 @@ bool WaitForAnyChild(ChildEnd& end) {
             return true;
         }
     }
+}
+
+std::string DescribeSignalledEnd(const ChildEnd& end) {
+    char status[16];
+    std::snprintf(status, sizeof status, "0x%08X", static_cast<unsigned>(end.code));
+    return std::string("ended with status ") + status;
 }
 
 std::vector<std::string> CurrentEnvironment() {

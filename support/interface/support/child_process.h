@@ -24,9 +24,13 @@ std::string ReadToEndAndClose(int fd);
 
 struct ChildEnd {
     ChildId id = -1;
-    bool signalled = false;  // ended by a signal, not by exiting
-    int code = 0;            // the exit code, or the signal's number
+    bool signalled = false;  // ended by a signal (on Windows, by a status such as Ctrl-C's)
+    int code = 0;            // the exit code, or the signal's number (the status)
 };
+
+// How a signalled child ended: "ended by signal 2"; on Windows "ended with
+// status 0xC000013A".
+std::string DescribeSignalledEnd(const ChildEnd& end);
 
 // Waits until some child ends; false when there is none to wait for.
 bool WaitForAnyChild(ChildEnd& end);
