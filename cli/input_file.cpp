@@ -156,7 +156,15 @@ std::optional<BmpReadReport> ReadRegularFile(const std::string& path, Bitmap& bi
 
 std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path) {
     if (path == "-") return nullptr;
-    return BmpRowFile::Open(path.c_str());
+    std::shared_ptr<const BmpRowFile> file = BmpRowFile::Open(path.c_str());
+    // A smaller image is read whole, as above: bands read into fresh pages
+    // cost more than holding it.
+    if (file && std::uint64_t{sizeof(BgraPixel)} * static_cast<std::uint64_t>(file->Width()) *
+                        static_cast<std::uint64_t>(file->Height()) <
+                    kStreamedFrom) {
+        return nullptr;
+    }
+    return file;
 }
 
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,

@@ -49,8 +49,9 @@ std::string DescribeReadRefusal(const BmpReadReport& report);
 // `storedBits`, when given, receives the depth the file stores (2 for a
 // 2-bit file, which the bitmap holds at 4).
 // The rows of the file at `path`, decoded as they are needed, when it is a
-// file whose rows can be (an uncompressed, bottom-up BMP file, whole); nothing
-// for standard input and every other input, which ReadInputFile reads.
+// file whose rows can be (an uncompressed, bottom-up BMP file, whole) and its
+// image would take 16 MiB or more; nothing for standard input, smaller images
+// and every other input, which ReadInputFile reads.
 std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path);
 
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
