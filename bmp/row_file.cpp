@@ -108,6 +108,18 @@ bool BmpRowFile::DecodeRows(int first, int count, Bitmap& into, int top,
     return true;
 }
 
+bool BmpRowFile::DecodeRowByRow(int first, int count, Bitmap& row,
+                                std::vector<std::uint8_t>& stored,
+                                const std::function<void(int i)>& use) const {
+    if (!ReadStored(first, count, stored)) return false;
+    for (int i = 0; i < count; ++i) {
+        std::fill(row.pixels.begin(), row.pixels.end(), kTransparentWhite);
+        Decode(stored.data() + static_cast<std::size_t>(i) * rowBytes_, 1, row, 0);
+        use(i);
+    }
+    return true;
+}
+
 bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
     outOfMemory = false;
     Bitmap whole;
@@ -143,43 +155,34 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const Pix
     const int width = file.Width();
     ImageShape out{width, file.Height(), depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
     if (encode) out.xPelsPerMeter = out.yPelsPerMeter = 0;
-    // Each slot decodes its band into a bitmap of its own.
+    // Each slot reads its band's stored rows and makes the result a row at a
+    // time in a bitmap one row tall, which stays in the processor's cache.
     struct Slot {
-        Bitmap band;
+        Bitmap row;
         std::vector<std::uint8_t> stored;
     };
     std::array<Slot, kWriteSlots> slots;
     for (Slot& slot : slots) {
-        slot.band.palette = shape.palette;
-        slot.band.bitDepth = shape.bitDepth;
+        slot.row.palette = shape.palette;
+        slot.row.bitDepth = shape.bitDepth;
     }
+    const auto pixels = static_cast<std::size_t>(width);
     return WriteTrueColourBands(
         path, out, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
-            const std::size_t pixels = static_cast<std::size_t>(width) * count;
-            if (slot.band.height < count || slot.band.pixels.size() < pixels) {
-                if (!slot.band.SetSize(width, count)) return false;
-            } else {
-                std::fill_n(slot.band.pixels.begin(), pixels, kTransparentWhite);
-            }
-            if (!file.DecodeRows(first, count, slot.band, count - 1, slot.stored)) return false;
-            if (change) change(slot.band.pixels.data(), pixels);
-            for (int i = 0; i < count; ++i) {
-                const std::span<std::uint8_t> row(rows + static_cast<std::size_t>(i) * rowBytes,
-                                                  rowBytes);
-                const int y = count - 1 - i;
+            if (slot.row.width != width && !slot.row.SetSize(width, 1)) return false;
+            return file.DecodeRowByRow(first, count, slot.row, slot.stored, [&](int i) {
+                std::uint8_t* const stored = rows + static_cast<std::size_t>(i) * rowBytes;
+                if (change) change(slot.row.pixels.data(), pixels);
                 if (encode) {
-                    encode(file.Height() - 1 - (first + i),
-                           slot.band.pixels.data() + static_cast<std::size_t>(y) * width,
-                           row.data());
+                    encode(file.Height() - 1 - (first + i), slot.row.pixels.data(), stored);
                 } else if (depth == 24) {
-                    slot.band.WriteRow24(row, y);
+                    slot.row.WriteRow24(std::span(stored, rowBytes), 0);
                 } else {
-                    slot.band.WriteRow32(row, y);
+                    slot.row.WriteRow32(std::span(stored, rowBytes), 0);
                 }
-            }
-            return true;
+            });
         });
 }
 

@@ -40,6 +40,14 @@ class BmpRowFile {
     bool DecodeRows(int first, int count, Bitmap& into, int top,
                     std::vector<std::uint8_t>& stored) const;
 
+    // Decodes the `count` stored rows from stored row `first` on, one at a
+    // time, into `row`, a bitmap one row tall and as wide as the image, whose
+    // row holds what a fresh bitmap's does before each; use(i) is called with
+    // stored row first + i decoded. False when the file cannot be read or
+    // memory runs out.
+    bool DecodeRowByRow(int first, int count, Bitmap& row, std::vector<std::uint8_t>& stored,
+                        const std::function<void(int i)>& use) const;
+
     // The whole image, as the wide reader decodes it. False when the file
     // cannot be read (errno says why) or, with `outOfMemory` set, when the
     // image cannot be held.
