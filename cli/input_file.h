@@ -1,5 +1,6 @@
-// Reading an input with a reason a person can act on. Each input is opened
-// once and read whole into memory, so "-" and pipes work as well as files.
+// Reading an input with a reason a person can act on. Standard input, pipes
+// and smaller files are read whole into memory; a large uncompressed file can
+// instead be opened as rows decoded as they are needed.
 #pragma once
 
 #include <cstdint>
@@ -41,19 +42,18 @@ std::string CannotRead(const std::string& path, const std::string& reason);
 // memory that ran out for an image within the reader's limits.
 std::string DescribeReadRefusal(const BmpReadReport& report);
 
-// Loads the file into `bitmap`; on failure gives the reason ("no such file or
-// directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",
-// ...). A damaged file, one that
-// ends before its pixels do, is refused with where it ends unless
-// `allowTruncated`, which keeps what arrived.
-// `storedBits`, when given, receives the depth the file stores (2 for a
-// 2-bit file, which the bitmap holds at 4).
 // The rows of the file at `path`, decoded as they are needed, when it is a
 // file whose rows can be (an uncompressed, bottom-up BMP file, whole) and its
 // image would take 16 MiB or more; nothing for standard input, smaller images
 // and every other input, which ReadInputFile reads.
 std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path);
 
+// Loads the file into `bitmap`; on failure gives the reason ("no such file or
+// directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",
+// ...). A damaged file, one that ends before its pixels do, is refused with
+// where it ends unless `allowTruncated`, which keeps what arrived.
+// `storedBits`, when given, receives the depth the file stores (2 for a
+// 2-bit file, which the bitmap holds at 4).
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
                                          bool allowTruncated, int* storedBits = nullptr);
 

@@ -11,8 +11,9 @@
 namespace bmpfx {
 
 // Pixel rows pass to and from a stream in bands of about this many bytes: one
-// call per row costs more than converting the row.
-inline constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// call per row costs more than converting the row, and larger bands cost more
+// in fresh pages than they save in calls.
+inline constexpr std::size_t kBandBytes = std::size_t{1} << 18;
 
 // The rows of `rowBytes` bytes in a band of an image `height` rows tall: at
 // least one, at most all.
