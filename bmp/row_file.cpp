@@ -6,11 +6,15 @@
 #include <new>
 #include <span>
 
+#include "bmp/file_rows.h"
 #include "bmp/stream_io.h"
 #include "bmp/true_colour_writer.h"
 #include "byte_source.h"
 #include "decoder.h"
+#include "palette_matcher.h"
 #include "parallel/for_each_range.h"
+#include "row_codecs.h"
+#include "sixteen_bit.h"
 #include "support/files.h"
 
 namespace bmpfx {
@@ -149,40 +153,135 @@ bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
     return true;
 }
 
-bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change,
-                  const RowEncode& encode) {
+RowFileOutput WholeImageAt(const BmpRowFile& file, int depth) {
+    RowFileOutput output;
+    output.depth = depth;
+    output.width = file.Width();
+    output.height = file.Height();
+    return output;
+}
+
+namespace {
+
+// What a slot makes a band of the result with.
+struct Slot {
+    // A row as decoded, at the file's depth and with its palette.
+    Bitmap row;
+    // A row of the result at the output's depth, with the palette an
+    // indexed one is matched against.
+    Bitmap encoded;
+    std::unique_ptr<PaletteMatcher> matcher;
+    std::vector<std::uint8_t> stored;
+    std::vector<Rgba> work;
+};
+
+// Readies a slot; false when memory runs out.
+bool Prepare(Slot& slot, const BmpRowFile& file, const RowFileOutput& output, int depth) {
     const Bitmap& shape = file.Shape();
-    const int width = file.Width();
-    ImageShape out{width, file.Height(), depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
-    if (encode) out.xPelsPerMeter = out.yPelsPerMeter = 0;
+    slot.row.palette = shape.palette;
+    slot.row.bitDepth = shape.bitDepth;
+    if (!slot.row.SetSize(file.Width(), 1)) return false;
+    if (depth >= 24) return true;
+    if (output.ownPalette && IsIndexedDepth(shape.bitDepth)) {
+        // The palette the decoded bitmap holds is the one its file stores;
+        // a bitmap without one is written with the default one.
+        slot.encoded.bitDepth = shape.bitDepth;
+        slot.encoded.palette = shape.palette;
+        if (slot.encoded.palette.empty()) {
+            slot.encoded.palette.assign(std::size_t{1} << shape.bitDepth, BgraPixel{});
+            slot.encoded.BuildDefaultPalette();
+        }
+    } else if (!slot.encoded.SetBitDepth(depth)) {
+        return false;
+    }
+    if (!slot.encoded.SetSize(output.width, 1)) return false;
+    if (IsIndexedDepth(slot.encoded.bitDepth))
+        slot.matcher = std::make_unique<PaletteMatcher>(slot.encoded);
+    return true;
+}
+
+// Stores the slot's encoded row at its depth below 24 bits.
+void StoreEncoded(Slot& slot, std::uint8_t* stored, std::size_t rowBytes) {
+    if (slot.matcher) {
+        WriteIndexedRow(slot.encoded, *slot.matcher, std::span(stored, rowBytes), 0);
+    } else {
+        StoreSixteenBitRow(slot.encoded.pixels.data(), slot.encoded.pixels.size(), stored);
+    }
+}
+
+}  // namespace
+
+bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput& output,
+                  const PixelChange& change, const RowMake& make) {
+    const Bitmap& shape = file.Shape();
+    const int depth =
+        output.ownPalette && IsIndexedDepth(shape.bitDepth) ? shape.bitDepth : output.depth;
+    if (output.width < 1 || output.height < 1 || output.top < 0 ||
+        output.height > file.Height() - output.top ||
+        (!make && (output.width != file.Width() || output.height != file.Height())))
+        return false;
+    ImageShape out{output.width, output.height, depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
+    if (output.newImage) out.xPelsPerMeter = out.yPelsPerMeter = 0;
     // Each slot reads its band's stored rows and makes the result a row at a
     // time in a bitmap one row tall, which stays in the processor's cache.
-    struct Slot {
-        Bitmap row;
-        std::vector<std::uint8_t> stored;
-    };
     std::array<Slot, kWriteSlots> slots;
-    for (Slot& slot : slots) {
-        slot.row.palette = shape.palette;
-        slot.row.bitDepth = shape.bitDepth;
+    try {
+        for (Slot& slot : slots) {
+            if (!Prepare(slot, file, output, depth)) return false;
+            slot.work.resize(output.workPixels);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    const auto pixels = static_cast<std::size_t>(width);
-    return WriteTrueColourBands(
-        path, out, kWriteSlots,
+    const auto pixels = static_cast<std::size_t>(file.Width());
+    const auto madePixels = static_cast<std::size_t>(output.width);
+    // The file's stored rows run bottom-up as the result's do: result stored
+    // row s is the file's stored row s + below.
+    const int below = file.Height() - output.height - output.top;
+    // A band of the result may stand for many more bytes of the file (a
+    // 1-bit result of a 32-bit file): those are read a band of their own at a time.
+    const int readRows = BandRows(file.StoredRowBytes(), file.Height());
+    return WriteBandedFile(
+        path, out, slots[0].encoded, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
-            if (slot.row.width != width && !slot.row.SetSize(width, 1)) return false;
-            return file.DecodeRowByRow(first, count, slot.row, slot.stored, [&](int i) {
-                std::uint8_t* const stored = rows + static_cast<std::size_t>(i) * rowBytes;
-                if (change) change(slot.row.pixels.data(), pixels);
-                if (encode) {
-                    encode(file.Height() - 1 - (first + i), slot.row.pixels.data(), stored);
-                } else if (depth == 24) {
-                    slot.row.WriteRow24(std::span(stored, rowBytes), 0);
-                } else {
-                    slot.row.WriteRow32(std::span(stored, rowBytes), 0);
-                }
-            });
+            for (int done = 0; done < count; done += readRows) {
+                const int part = std::min(readRows, count - done);
+                const bool read = file.DecodeRowByRow(
+                    below + first + done, part, slot.row, slot.stored, [&](int i) {
+                        const int s = done + i;
+                        std::uint8_t* const stored = rows + static_cast<std::size_t>(s) * rowBytes;
+                        BgraPixel* const decoded = slot.row.pixels.data();
+                        if (change) change(decoded, pixels);
+                        if (!make) {
+                            if (depth == 24) {
+                                slot.row.WriteRow24(std::span(stored, rowBytes), 0);
+                            } else if (depth == 32) {
+                                slot.row.WriteRow32(std::span(stored, rowBytes), 0);
+                            } else {
+                                slot.row.pixels.swap(slot.encoded.pixels);
+                                StoreEncoded(slot, stored, rowBytes);
+                                slot.row.pixels.swap(slot.encoded.pixels);
+                            }
+                            return;
+                        }
+                        const Rgba* made =
+                            make(output.height - 1 - (first + s), decoded, slot.work.data());
+                        if (depth == 24) {
+                            StoreFileRow<3>(made, madePixels, stored);
+                        } else if (depth == 32) {
+                            StoreFileRow<4>(made, madePixels, stored);
+                        } else {
+                            std::transform(made, made + madePixels, slot.encoded.pixels.begin(),
+                                           [](Rgba p) {
+                                               return BgraPixel{p.b, p.g, p.r, p.a};
+                                           });
+                            StoreEncoded(slot, stored, rowBytes);
+                        }
+                    });
+                if (!read) return false;
+            }
+            return true;
         });
 }
 

@@ -64,12 +64,23 @@ void SixteenBitDecoder::DecodeRow(const std::uint8_t* row, std::size_t got, Bgra
     }
 }
 
-bool WriteSixteenBitSection(const Bitmap& bitmap, std::FILE* stream) {
+bool WriteSixteenBitMasks(std::FILE* stream) {
     std::array<std::uint8_t, kBitFieldsMasksSize> masks{};
     StoreLittle32(masks.data(), 0xF800);  // red, green, blue: 5-6-5
     StoreLittle32(masks.data() + 4, 0x07E0);
     StoreLittle32(masks.data() + 8, 0x001F);
-    if (!WriteBytes(masks.data(), masks.size(), stream)) return false;
+    return WriteBytes(masks.data(), masks.size(), stream);
+}
+
+void StoreSixteenBitRow(const BgraPixel* in, std::size_t width, std::uint8_t* out) {
+    for (std::size_t x = 0; x < width; ++x) {
+        const BgraPixel p = in[x];
+        StoreLittle16(out + 2 * x, (p.red >> 3) * 2048u + (p.green >> 2) * 32u + (p.blue >> 3));
+    }
+}
+
+bool WriteSixteenBitSection(const Bitmap& bitmap, std::FILE* stream) {
+    if (!WriteSixteenBitMasks(stream)) return false;
 
     const auto width = static_cast<std::size_t>(bitmap.width);
     std::vector<std::uint8_t> row;
@@ -82,12 +93,8 @@ bool WriteSixteenBitSection(const Bitmap& bitmap, std::FILE* stream) {
         return false;
     }
     for (int y = bitmap.height - 1; y >= 0; --y) {
-        const BgraPixel* const in = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            const BgraPixel p = in[x];
-            StoreLittle16(row.data() + 2 * x,
-                          (p.red >> 3) * 2048u + (p.green >> 2) * 32u + (p.blue >> 3));
-        }
+        StoreSixteenBitRow(bitmap.pixels.data() + static_cast<std::size_t>(y) * width, width,
+                           row.data());
         if (!WriteBytes(row.data(), row.size(), stream)) return false;
     }
     return true;

@@ -62,6 +62,12 @@ class SixteenBitDecoder {
     int alphaBits_ = 0;  // 0: no alpha field
 };
 
+// Writes the 5-6-5 masks; false when a byte cannot be written.
+bool WriteSixteenBitMasks(std::FILE* stream);
+
+// Stores `width` pixels as a 5-6-5 row stores them, two bytes each.
+void StoreSixteenBitRow(const BgraPixel* in, std::size_t width, std::uint8_t* out);
+
 // Writes the 5-6-5 masks and every row; false when a byte cannot be written.
 bool WriteSixteenBitSection(const Bitmap& bitmap, std::FILE* stream);
 

@@ -229,9 +229,8 @@ bool WriteTrueColourFile(const char* path, const ImageShape& shape, const TrueCo
     });
 }
 
-bool WriteTrueColourBands(const char* path, const ImageShape& shape, int slots,
-                          const TrueColourBand& encode) {
-    if (shape.depth != 24 && shape.depth != 32) return false;
+bool WriteBandedFile(const char* path, const ImageShape& shape, const Bitmap& paletteOf, int slots,
+                     const TrueColourBand& encode) {
     const std::optional<FileLayout> layout = PlanFile(shape);
     if (path == nullptr || !layout || slots < 1) return false;
     const std::size_t rowBytes = layout->rowBytes;
@@ -250,18 +249,20 @@ bool WriteTrueColourBands(const char* path, const ImageShape& shape, int slots,
     };
     return WriteFile(path, [&](std::FILE* stream) {
         const auto headers = StoredHeaders(shape, *layout);
-        return WriteBytes(headers.data(), headers.size(), stream) &&
-               MakeAndUseInOrder(
-                   bands, slots,
-                   [&](int band, int slot) {
-                       made[static_cast<std::size_t>(slot)] =
-                           encode(slot, band * bandRows, rowsOf(band), bandIn(slot), rowBytes);
-                   },
-                   [&](int band, int slot) {
-                       return made[static_cast<std::size_t>(slot)] != 0 &&
-                              WriteBytes(bandIn(slot),
-                                         rowBytes * static_cast<std::size_t>(rowsOf(band)), stream);
-                   });
+        if (!WriteBytes(headers.data(), headers.size(), stream)) return false;
+        if (IsIndexedDepth(shape.depth) && !WritePaletteSection(paletteOf, stream)) return false;
+        if (shape.depth == 16 && !WriteSixteenBitMasks(stream)) return false;
+        return MakeAndUseInOrder(
+            bands, slots,
+            [&](int band, int slot) {
+                made[static_cast<std::size_t>(slot)] =
+                    encode(slot, band * bandRows, rowsOf(band), bandIn(slot), rowBytes);
+            },
+            [&](int band, int slot) {
+                return made[static_cast<std::size_t>(slot)] != 0 &&
+                       WriteBytes(bandIn(slot), rowBytes * static_cast<std::size_t>(rowsOf(band)),
+                                  stream);
+            });
     });
 }
 

@@ -7,6 +7,7 @@
 #include "bmp/row_file.h"
 #include "canvas/row_source.h"
 #include "parallel/for_each_range.h"
+#include "row_map_chain.h"
 #include "support/system_error.h"
 
 namespace bmpfx {
@@ -14,6 +15,10 @@ namespace {
 
 void MapPixel(BgraPixel& p, const ChannelTables& tables) {
     p = BgraPixel{tables.b[p.blue], tables.g[p.green], tables.r[p.red], tables.a[p.alpha]};
+}
+
+Rgba AsRgba(BgraPixel p) {
+    return Rgba{p.red, p.green, p.blue, p.alpha};
 }
 
 }  // namespace
@@ -50,13 +55,13 @@ Flow::~Flow() = default;
 
 int Flow::Width() const {
     if (rows_) return rows_->Width();
-    if (file_) return file_->Width();
+    if (file_) return fileMaps_.empty() ? file_->Width() : fileMaps_.back()->Width();
     return holdsLoaded_ ? loaded_.Width() : canvas_.width;
 }
 
 int Flow::Height() const {
     if (rows_) return rows_->Height();
-    if (file_) return file_->Height();
+    if (file_) return fileMaps_.empty() ? file_->Height() : fileMaps_.back()->Height();
     return holdsLoaded_ ? loaded_.Height() : canvas_.height;
 }
 
@@ -80,24 +85,39 @@ std::optional<StageFailure> Flow::Load() {
     holdsLoaded_ = true;
     if (fileTables_) MapLoadedChannels(*fileTables_);
     fileTables_.reset();
-    if (!fileMap_) return std::nullopt;
-    // The result of the map becomes the image, as a canvas.
-    const int width = loaded_.Width();
-    const int height = loaded_.Height();
+    if (fileMaps_.empty()) return std::nullopt;
+    // The maps' result becomes the image, as a canvas.
+    const RowMaps maps = std::move(fileMaps_);
+    fileMaps_.clear();
+    const RowMapChain chain(maps, loaded_.Width());
+    const int width = chain.Width();
+    const int height = chain.Height();
+    if (!chain.NewImage()) {
+        // The image changed in place: its canvas keeps the bitmap it was
+        // loaded from, as the stages' own runs on it do.
+        if (auto failure = MakeWhole()) return failure;
+        ForEachRowRange(height, width, [&](int begin, int end) {
+            std::vector<Rgba> work(chain.WorkPixels());
+            for (int y = begin; y < end; ++y) {
+                Rgba* const row = &canvas_.At(0, y);
+                std::copy_n(chain.Run(y, row, work.data()), width, row);
+            }
+        });
+        return std::nullopt;
+    }
     CanvasResult made = Canvas::Create(width, height);
     if (!made) return StageFailure{StageFailure::Kind::kMemory, NotEnoughMemory(width, height)};
+    const auto sourceWidth = static_cast<std::size_t>(loaded_.Width());
     ForEachRowRange(height, width, [&](int begin, int end) {
+        std::vector<Rgba> work(chain.WorkPixels() + sourceWidth);
+        Rgba* const source = work.data() + chain.WorkPixels();
         for (int y = begin; y < end; ++y) {
-            fileMap_->MapRow(y, loaded_.pixels.data() + static_cast<std::size_t>(y) * width, 0,
-                             width, &made->At(0, y));
+            const BgraPixel* const row =
+                loaded_.pixels.data() + static_cast<std::size_t>(y + chain.Top()) * sourceWidth;
+            std::transform(row, row + sourceWidth, source, AsRgba);
+            std::copy_n(chain.Run(y, source, work.data()), width, &made->At(0, y));
         }
     });
-    if (mappedTables_) {
-        ForEachElement(made->pixels.data(), made->pixelCount,
-                       [&tables = *mappedTables_](Rgba& p) { p = MapChannels(p, tables); });
-    }
-    fileMap_.reset();
-    mappedTables_.reset();
     loaded_ = Bitmap();
     holdsLoaded_ = false;
     canvas_ = std::move(*made);
@@ -105,16 +125,19 @@ std::optional<StageFailure> Flow::Load() {
 }
 
 bool Flow::MapFileRows(std::shared_ptr<const RowMap> map) {
-    if (!file_ || fileMap_) return false;
-    fileMap_ = std::move(map);
+    if (!file_) return false;
+    fileMaps_.push_back(std::move(map));
     return true;
 }
 
 bool Flow::MapLoadedChannels(const ChannelTables& tables) {
     if (file_) {
-        // Composed tables give each byte what the tables in turn give it.
-        std::optional<ChannelTables>& held = fileMap_ ? mappedTables_ : fileTables_;
-        held = held ? Then(*held, tables) : tables;
+        if (fileMaps_.empty()) {
+            // Composed tables give each byte what the tables in turn give it.
+            fileTables_ = fileTables_ ? Then(*fileTables_, tables) : tables;
+        } else {
+            AppendTables(fileMaps_, Width(), Height(), tables);
+        }
         return true;
     }
     if (Loaded() == nullptr) return false;
@@ -176,34 +199,36 @@ void Flow::SetRows(std::string_view name, std::shared_ptr<const RowSource> rows)
     rows_ = std::move(rows);
 }
 
-bool Flow::SaveFileRows(const char* path, int depth) const {
+bool Flow::SaveFileRows(const char* path, int depth, bool ownPalette) const {
     PixelChange change;
     if (fileTables_) {
         change = [&tables = *fileTables_](BgraPixel* pixels, std::size_t count) {
             std::for_each_n(pixels, count, [&tables](BgraPixel& p) { MapPixel(p, tables); });
         };
     }
-    RowEncode encode;
-    if (fileMap_) {
-        encode = [this, depth](int y, const BgraPixel* row, std::uint8_t* stored) {
-            StoreRowInStretches(Width(), depth, stored, [&](int begin, int end, Rgba* pixels) {
-                fileMap_->MapRow(y, row, begin, end, pixels);
-                if (mappedTables_) {
-                    std::for_each(pixels, pixels + (end - begin),
-                                  [this](Rgba& p) { p = MapChannels(p, *mappedTables_); });
-                }
-            });
-        };
-    }
-    return WriteRowFile(*file_, path, depth, change, encode);
+    RowFileOutput output = WholeImageAt(*file_, depth);
+    output.ownPalette = ownPalette;
+    if (fileMaps_.empty()) return WriteRowFile(*file_, path, output, change);
+    const RowMapChain chain(fileMaps_, file_->Width());
+    output.width = chain.Width();
+    output.height = chain.Height();
+    output.top = chain.Top();
+    output.newImage = chain.NewImage();
+    // The decoded row as a canvas holds it, after the chain's own work.
+    const auto sourceWidth = static_cast<std::size_t>(file_->Width());
+    output.workPixels = chain.WorkPixels() + sourceWidth;
+    return WriteRowFile(*file_, path, output, change,
+                        [&chain, sourceWidth](int y, const BgraPixel* row, Rgba* work) {
+                            Rgba* const source = work + chain.WorkPixels();
+                            std::transform(row, row + sourceWidth, source, AsRgba);
+                            return chain.Run(y, source, work);
+                        });
 }
 
 bool Flow::SaveAndRelease(const char* path, int depth) {
     bool saved = false;
-    if (file_ && (depth == 24 || depth == 32)) {
+    if (file_) {
         saved = SaveFileRows(path, depth);
-    } else if (file_ && Load()) {
-        // Other depths are written from the whole image, which cannot be had.
     } else if (rows_) {
         saved = SaveRows(*rows_, path, depth);
     } else if (holdsLoaded_) {
@@ -212,15 +237,31 @@ bool Flow::SaveAndRelease(const char* path, int depth) {
     } else {
         saved = canvas_.SaveAndRelease(path, depth);
     }
+    Release();
+    return saved;
+}
+
+bool Flow::SaveAsLoadedAndRelease(const char* path) {
+    bool saved = false;
+    if (file_) {
+        saved = SaveFileRows(path, file_->Shape().BitDepth(), true);
+    } else if (holdsLoaded_ && !rows_) {
+        saved = loaded_.WriteToFile(path);
+    } else {
+        return SaveAndRelease(path, 24);
+    }
+    Release();
+    return saved;
+}
+
+void Flow::Release() {
     file_.reset();
     fileTables_.reset();
-    fileMap_.reset();
-    mappedTables_.reset();
+    fileMaps_.clear();
     rows_.reset();
     loaded_ = Bitmap();
     holdsLoaded_ = false;
     canvas_.Release();
-    return saved;
 }
 
 std::optional<StageFailure> Flow::TakeCanvas(Canvas& out) {

@@ -1,6 +1,7 @@
 // A stage that changes the canvas it is given in place. Private to the effects.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <type_traits>
 
@@ -37,6 +38,23 @@ inline Stage TableStage(Stage stage, const ChannelTables& tables) {
         return onCanvas(flow);
     };
     stage.tables = tables;
+    return stage;
+}
+
+// A stage whose result can be made a row at a time from the same row of its
+// input: held back as the map make(width, height) gives while the image is a
+// file's rows, otherwise `stage`'s own run.
+template <typename MakeMap>
+Stage RowMapStage(Stage stage, MakeMap make) {
+    stage.run = [onCanvas = std::move(stage.run), make](Flow& flow) -> std::optional<StageFailure> {
+        if (!flow.HoldsFileRows()) return onCanvas(flow);
+        try {
+            flow.MapFileRows(make(flow.Width(), flow.Height()));
+        } catch (const std::bad_alloc&) {
+            return StageFailure{StageFailure::Kind::kMemory, "not enough memory for the operation"};
+        }
+        return std::nullopt;
+    };
     return stage;
 }
 

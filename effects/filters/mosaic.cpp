@@ -96,18 +96,18 @@ void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
     const std::size_t rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
     if (canvasPixels_ != nullptr && y < paintedRows_) {
         Paint(canvasPixels_ + rowStart, y, begin, end, out);
-    } else if (bitmapPixels_ != nullptr) {
-        MapRow(y, bitmapPixels_ + rowStart, begin, end, out);
+    } else if (bitmapPixels_ != nullptr && y < paintedRows_) {
+        Paint(bitmapPixels_ + rowStart, y, begin, end, out);
     } else {
         std::fill(out, out + (end - begin), kBlank);
     }
 }
 
-void MosaicRows::MapRow(int y, const BgraPixel* source, int begin, int end, Rgba* out) const {
-    if (y >= paintedRows_) {
-        std::fill(out, out + (end - begin), kBlank);
+void MosaicRows::MapRow(int y, const Rgba* source, Rgba* out) const {
+    if (y < paintedRows_) {
+        Paint(source, y, 0, width_, out);
     } else {
-        Paint(source, y, begin, end, out);
+        std::fill(out, out + width_, kBlank);
     }
 }
 

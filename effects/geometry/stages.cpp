@@ -10,6 +10,8 @@
 #include <bmpfx/limits.h>
 
 #include "effects/geometry/planned_turn.h"
+#include "geometry/crop_rows.h"
+#include "geometry/flop_rows.h"
 #include "in_place_stage.h"
 
 namespace bmpfx::stages {
@@ -146,7 +148,11 @@ Stage Flip() {
 }
 
 Stage Flop() {
-    return Rebuilding("flop", [](const Canvas& c) { return c.Flop(); });
+    Stage stage = RowMapStage(
+        Rebuilding("flop", [](const Canvas& c) { return c.Flop(); }),
+        [](int width, int height) { return std::make_shared<FlopRows>(width, height); });
+    stage.need = StageNeed::kRow;
+    return stage;
 }
 
 Stage Trim() {
@@ -156,17 +162,18 @@ Stage Trim() {
 Stage Crop(int x, int y, int width, int height) {
     return Stage{"", StageNeed::kRow,
                  [x, y, width, height](Flow& flow) -> Failure {
-                     if (auto failure = flow.MakeWhole()) return failure;
-                     const Canvas& c = flow.Whole();
                      if (x < 0 || y < 0 || width < 1 || height < 1 ||
-                         static_cast<long long>(x) + width > c.width ||
-                         static_cast<long long>(y) + height > c.height) {
+                         static_cast<long long>(x) + width > flow.Width() ||
+                         static_cast<long long>(y) + height > flow.Height()) {
                          char text[160];
                          std::snprintf(text, sizeof text,
                                        "crop=%d,%d,%d,%d reaches outside the %d x %d image", x, y,
-                                       width, height, c.width, c.height);
+                                       width, height, flow.Width(), flow.Height());
                          return StageFailure{StageFailure::Kind::kArgument, text};
                      }
+                     // The rows outside the window of a file are never decoded.
+                     if (flow.MapFileRows(std::make_shared<CropRows>(x, y, width, height)))
+                         return std::nullopt;
                      return flow.Replace("crop", [&](const Canvas& from) {
                          return from.Crop(x, y, width, height);
                      });

@@ -8,6 +8,7 @@
 #include <bmpfx/canvas/color.h>
 
 #include "parallel/for_each_range.h"
+#include "quantize/ordered_dither_rows.h"
 
 namespace bmpfx {
 namespace {
@@ -23,16 +24,13 @@ constexpr std::array<int, 16> OrderedDitherMatrix = {
 
 }  // namespace
 
-void Canvas::OrderedDither(int bits) {
+DitherTables OrderedDitherTables(int bits) {
     // Quantize and QuantizeStep clamp the count into 1..8; the threshold's shift
     // uses the same clamped count, so it is never negative.
     const int shift = 8 - std::clamp(bits, 1, 8);
     const float step = QuantizeStep(bits);
     const ChannelTable level = QuantizeLevels(bits);
-
-    // A channel's result depends only on its own value and the matrix entry:
-    // one table per matrix position.
-    std::array<ChannelTable, 16> dithered{};
+    DitherTables dithered{};
     for (int k = 0; k < 16; ++k) {
         const int threshold = (OrderedDitherMatrix[k] << shift) / 16;
         for (int c = 0; c < 256; ++c) {
@@ -46,19 +44,24 @@ void Canvas::OrderedDither(int bits) {
             dithered[k][c] = static_cast<std::uint8_t>(value);
         }
     }
+    return dithered;
+}
 
+void DitherRow(const DitherTables& tables, int y, const Rgba* source, Rgba* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        const ChannelTable& table = tables[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
+        const Rgba p = source[x];
+        out[x] = Rgba{table[p.r], table[p.g], table[p.b], p.a};
+    }
+}
+
+void Canvas::OrderedDither(int bits) {
+    const DitherTables dithered = OrderedDitherTables(bits);
     // Alpha keeps the value it had: only r, g and b are written.
     ForEachRowRange(height, width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             Rgba* row = &At(0, y);
-            for (int x = 0; x < width; ++x) {
-                const ChannelTable& table =
-                    dithered[static_cast<std::size_t>((x & 3) * 4 + (y & 3))];
-                Rgba& p = row[x];
-                p.r = table[p.r];
-                p.g = table[p.g];
-                p.b = table[p.b];
-            }
+            DitherRow(dithered, y, row, row, width);
         }
     });
 }

@@ -1,8 +1,11 @@
 // The quantizing stages of a chain.
 #include <bmpfx/effects/quantize.h>
 
+#include <memory>
+
 #include "in_place_stage.h"
 #include "point_tables.h"
+#include "quantize/ordered_dither_rows.h"
 
 namespace bmpfx::stages {
 
@@ -16,7 +19,10 @@ Stage NoiseDither(int bits) {
 }
 
 Stage OrderedDither(int bits) {
-    return InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.OrderedDither(bits); });
+    return RowMapStage(InPlaceStage(StageNeed::kRow, [bits](Canvas& c) { c.OrderedDither(bits); }),
+                       [bits](int width, int height) {
+                           return std::make_shared<OrderedDitherRows>(width, height, bits);
+                       });
 }
 
 Stage FloydSteinberg(int bits) {

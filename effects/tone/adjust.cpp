@@ -2,6 +2,7 @@
 // depends on that pixel alone, so the passes run in storage order. Where a
 // channel's result depends only on the channel's old value, it is computed once
 // per possible byte through the colour operations themselves and looked up.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
 #include "point_tables.h"
+#include "tone/saturation_rows.h"
 
 namespace bmpfx {
 namespace {
@@ -77,30 +79,38 @@ void Canvas::AdjustContrast(double amount) {
     ForEachElement(pixels.data(), pixelCount, [&tables](Rgba& p) { p = MapChannels(p, tables); });
 }
 
-bool Canvas::AdjustSaturation(double amount) {
-    // Each colour channel becomes LerpChannel(grey, c, amount): a function of two
-    // bytes, with the grey at most 254. All 255 x 256 results are formed once:
-    // fewer blends than an image of 150 x 150 needs pixel by pixel.
-    constexpr int kGreyLevels = 255;
-    std::vector<std::uint8_t> blended;
-    if (!RunOrOutOfMemory([&] { blended.resize(static_cast<std::size_t>(kGreyLevels) * 256); }))
-        return false;
-    for (int grey = 0; grey < kGreyLevels; ++grey) {
-        std::uint8_t* row = &blended[static_cast<std::size_t>(grey) * 256];
+void FillGreyBlends(double amount, std::uint8_t* blends) {
+    // A function of two bytes, with the grey at most 254: all 255 x 256
+    // results are formed once, fewer blends than an image of 150 x 150 needs
+    // pixel by pixel.
+    for (int grey = 0; grey < 255; ++grey) {
+        std::uint8_t* row = blends + static_cast<std::size_t>(grey) * 256;
         for (int c = 0; c < 256; ++c) {
             row[c] =
                 LerpChannel(static_cast<std::uint8_t>(grey), static_cast<std::uint8_t>(c), amount);
         }
     }
+}
+
+SaturationRows::SaturationRows(int width, int height, double amount)
+    : width_(width), height_(height), blends_(kGreyBlends) {
+    FillGreyBlends(amount, blends_.data());
+}
+
+void SaturationRows::MapRow(int, const Rgba* source, Rgba* out) const {
+    const std::uint8_t* const blends = blends_.data();
+    std::transform(source, source + width_, out, [blends](Rgba p) { return Saturate(p, blends); });
+}
+
+bool Canvas::AdjustSaturation(double amount) {
+    // Each colour channel becomes LerpChannel(grey, c, amount).
+    std::vector<std::uint8_t> blended;
+    if (!RunOrOutOfMemory([&] { blended.resize(kGreyBlends); })) return false;
+    FillGreyBlends(amount, blended.data());
     // The grey carries the pixel's own alpha, so alpha blends with itself and
     // keeps its value.
     const std::uint8_t* const table = blended.data();
-    ForEachElement(pixels.data(), pixelCount, [table](Rgba& p) {
-        const std::uint8_t* row = table + static_cast<std::size_t>(Luma(p)) * 256;
-        p.r = row[p.r];
-        p.g = row[p.g];
-        p.b = row[p.b];
-    });
+    ForEachElement(pixels.data(), pixelCount, [table](Rgba& p) { p = Saturate(p, table); });
     return true;
 }
 

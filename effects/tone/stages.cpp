@@ -1,9 +1,12 @@
 // The tone stages of a chain.
 #include <bmpfx/effects/tone.h>
 
+#include <memory>
+
 #include "in_place_stage.h"
 #include "parallel/for_each_range.h"
 #include "point_tables.h"
+#include "tone/saturation_rows.h"
 
 namespace bmpfx::stages {
 Stage MapChannels(const ChannelTables& tables) {
@@ -29,8 +32,11 @@ Stage Contrast(double amount) {
 }
 
 Stage Saturation(double amount) {
-    return InPlaceStage(StageNeed::kRow,
-                        [amount](Canvas& c) { return c.AdjustSaturation(amount); });
+    return RowMapStage(
+        InPlaceStage(StageNeed::kRow, [amount](Canvas& c) { return c.AdjustSaturation(amount); }),
+        [amount](int width, int height) {
+            return std::make_shared<SaturationRows>(width, height, amount);
+        });
 }
 
 Stage Negate() {

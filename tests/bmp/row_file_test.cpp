@@ -1,6 +1,6 @@
 // A file's rows decoded a band at a time, straight from the file, give what
-// the whole file's read gives, and are written with the bytes the whole
-// image would be.
+// the whole file's read gives, and are written at every depth with the bytes
+// the whole image would be.
 #include "bmp/row_file.h"
 
 #include <gtest/gtest.h>
@@ -116,14 +116,21 @@ TEST(RowFile, GivesTheWholeReadsPixelsAndBytes) {
         EXPECT_EQ(whole.xPelsPerMeter, expected.xPelsPerMeter);
         EXPECT_EQ(whole.yPelsPerMeter, expected.yPelsPerMeter);
 
-        for (const int depth : {24, 32}) {
+        for (const int depth : {1, 4, 8, 16, 24, 32}) {
             for (const PixelChange& change : {PixelChange(), PixelChange(&Scramble)}) {
                 SCOPED_TRACE(std::to_string(depth) + (change ? " bits, changed" : " bits"));
-                ASSERT_TRUE(WriteRowFile(*file, out.c_str(), depth, change));
+                ASSERT_TRUE(WriteRowFile(*file, out.c_str(), WholeImageAt(*file, depth), change));
                 EXPECT_EQ(testing::ReadFileBytes(out),
                           WrittenWhole(test.file, depth, change, want));
             }
         }
+        // At the depth it is decoded to, with its own palette: the loaded
+        // bitmap written as it is.
+        RowFileOutput asLoaded = WholeImageAt(*file, file->Shape().BitDepth());
+        asLoaded.ownPalette = true;
+        ASSERT_TRUE(WriteRowFile(*file, out.c_str(), asLoaded, {}));
+        ASSERT_TRUE(expected.WriteToFile(want.c_str()));
+        EXPECT_EQ(testing::ReadFileBytes(out), testing::ReadFileBytes(want));
     }
 }
 
@@ -170,7 +177,7 @@ TEST(RowFile, AFileCutAfterOpeningFailsTheReadAndTheWrite) {
     bool outOfMemory = true;
     EXPECT_FALSE(rows->ReadWhole(bitmap, outOfMemory));
     EXPECT_FALSE(outOfMemory);
-    EXPECT_FALSE(WriteRowFile(*rows, dir.File("out.bmp").c_str(), 24, {}));
+    EXPECT_FALSE(WriteRowFile(*rows, dir.File("out.bmp").c_str(), WholeImageAt(*rows, 24), {}));
 }
 
 }  // namespace

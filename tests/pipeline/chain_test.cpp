@@ -156,42 +156,54 @@ TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
 }
 
 // A chain over a file's rows, decoded as they are needed, writes what it
-// writes over the file's loaded bitmap: table stages and a mosaic held back
-// for the rows, and the file loaded for a stage that needs it, or for an
-// indexed OUT.
+// writes over the file's loaded bitmap at every depth: the stages that make a
+// row from a row held back for the rows, and the file loaded for a stage
+// that needs it whole, with what was held back made first.
 TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
     testing::TempDir dir;
-    const std::string in = dir.File("in.bmp");
-    Bitmap source = VariedBitmap(41, 27);
-    ASSERT_TRUE(source.SetBitDepth(32));
-    ASSERT_TRUE(source.WriteToFile(in.c_str()));
     const std::vector<std::vector<std::string>> chains{
         {"brightness=1.3", "contrast=0.6"},
         {"negate", "saturation=0.4"},
+        {"saturation=1.7", "brightness=1.2", "contrast=1.1", "negate"},
+        {"ordered-dither=2"},
         {"isolate=alpha", "mosaic=4", "posterize=2"},
         {"brightness=1.4", "mosaic=5", "negate", "contrast=0.7"},
         {"mosaic=3", "mosaic=2"},
         {"mosaic=6", "negate", "blur=2"},
         {"posterize=3", "crop=3,4,20,11", "negate"},
+        {"crop=5,2,31,19", "ordered-dither=3", "crop=1,3,27,14", "flop"},
+        {"flop", "saturation=0.2", "mosaic=3", "crop=0,9,40,18"},
+        {"crop=0,0,41,1", "flop"},
+        {"brightness=20", "contrast=30", "saturation=1.5", "crop=2,2,30,20", "flop", "blur=3"},
+        {"ordered-dither=1", "saturation=2", "edges"},
+        {"flop", "crop=4,6,9,9", "rotate=20"},
         {"blur=3"},
     };
-    for (const auto& words : chains) {
-        for (const int depth : {24, 32, 8}) {
-            SCOPED_TRACE(words.front() + " at " + std::to_string(depth));
-            const Chain chain = Parsed(words);
-            auto file = BmpRowFile::Open(in.c_str());
-            ASSERT_TRUE(file);
-            Flow rows = Flow::FromFile(std::move(file));
-            ASSERT_FALSE(chain.Run(rows));
-            ASSERT_TRUE(rows.SaveAndRelease(dir.File("rows.bmp").c_str(), depth));
+    // The same pixels stored at three depths: every decoder's rows.
+    Bitmap source = VariedBitmap(41, 27);
+    for (const int stored : {32, 24, 8}) {
+        const std::string in = dir.File("in" + std::to_string(stored) + ".bmp");
+        ASSERT_TRUE(source.SetBitDepth(stored));
+        ASSERT_TRUE(source.WriteToFile(in.c_str()));
+        for (const auto& words : chains) {
+            for (const int depth : {1, 4, 8, 16, 24, 32}) {
+                SCOPED_TRACE(words.front() + " (" + std::to_string(words.size()) + ") from " +
+                             std::to_string(stored) + " at " + std::to_string(depth));
+                const Chain chain = Parsed(words);
+                auto file = BmpRowFile::Open(in.c_str());
+                ASSERT_TRUE(file);
+                Flow rows = Flow::FromFile(std::move(file));
+                ASSERT_FALSE(chain.Run(rows));
+                ASSERT_TRUE(rows.SaveAndRelease(dir.File("rows.bmp").c_str(), depth));
 
-            Bitmap loaded;
-            ASSERT_EQ(ReadBmpFile(in.c_str(), loaded).result, ReadResult::kOk);
-            Flow whole = Flow::FromBitmap(std::move(loaded));
-            ASSERT_FALSE(chain.Run(whole));
-            ASSERT_TRUE(whole.SaveAndRelease(dir.File("whole.bmp").c_str(), depth));
-            EXPECT_EQ(testing::ReadFileBytes(dir.File("rows.bmp")),
-                      testing::ReadFileBytes(dir.File("whole.bmp")));
+                Bitmap loaded;
+                ASSERT_EQ(ReadBmpFile(in.c_str(), loaded).result, ReadResult::kOk);
+                Flow whole = Flow::FromBitmap(std::move(loaded));
+                ASSERT_FALSE(chain.Run(whole));
+                ASSERT_TRUE(whole.SaveAndRelease(dir.File("whole.bmp").c_str(), depth));
+                EXPECT_EQ(testing::ReadFileBytes(dir.File("rows.bmp")),
+                          testing::ReadFileBytes(dir.File("whole.bmp")));
+            }
         }
     }
 }

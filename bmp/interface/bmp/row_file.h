@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
+#include <bmpfx/canvas/rgba.h>
 
 namespace bmpfx {
 
@@ -29,6 +30,8 @@ class BmpRowFile {
     int Height() const { return height_; }
     // The depth the file stores; the bitmap holds 2 bits at 4.
     int StoredBits() const { return storedBits_; }
+    // The bytes of a stored row, padding included.
+    std::uint32_t StoredRowBytes() const { return rowBytes_; }
     // A bitmap one row tall with the depth, palette and resolution the
     // decoded image has.
     const Bitmap& Shape() const { return shape_; }
@@ -73,17 +76,39 @@ class BmpRowFile {
 // Changes `count` decoded pixels in place; may be empty.
 using PixelChange = std::function<void(BgraPixel* pixels, std::size_t count)>;
 
-// Stores row y of the result (3 or 4 bytes a pixel, blue first) from row y
-// of the image decoded and changed; may be empty.
-using RowEncode = std::function<void(int y, const BgraPixel* row, std::uint8_t* stored)>;
+// Makes row y of the result from `row`, the image's row y + top decoded and
+// changed, all of it; `work` holds RowFileOutput::workPixels pixels. Gives
+// the row made, as wide as the result. Called for several rows at once from
+// the toolkit's threads.
+using RowMake = std::function<const Rgba*(int y, const BgraPixel* row, Rgba* work)>;
 
-// Writes the file's image at `depth` (24 or 32) to `path` with `change` made
-// to its pixels: the bytes of the whole image decoded, changed, given that
-// depth and written. With `encode`, its rows store the result instead, and
-// the file records no resolution, as for a new image. Rows are read and
-// written a band at a time; false when the file cannot be read or the result
+// What is written of a file's image.
+struct RowFileOutput {
+    int depth = 24;  // 1, 4, 8, 16, 24 or 32
+    // The result's size, and the row of the image its first row is made
+    // from; the image's own size and 0 without a RowMake.
+    int width = 0;
+    int height = 0;
+    int top = 0;
+    // A new image records no resolution; otherwise the file's is kept.
+    bool newImage = false;
+    // At 1, 4 and 8 bits: the palette the file was decoded with, at the
+    // depth it was decoded to, rather than the default palette of `depth`.
+    bool ownPalette = false;
+    // The working memory a RowMake is given.
+    std::size_t workPixels = 0;
+};
+
+// The output for the file's whole image at `depth`, unchanged in size.
+RowFileOutput WholeImageAt(const BmpRowFile& file, int depth);
+
+// Writes the file's image to `path` with `change` made to its decoded pixels:
+// the bytes of the whole image decoded, changed, given the output's depth
+// (and, at 1, 4 and 8 bits, its palette) and written. With `make`, the
+// result's rows are made by it instead. Rows are read, made and written a band at a time,
+// never the whole image; false when the file cannot be read or the result
 // cannot be written.
-bool WriteRowFile(const BmpRowFile& file, const char* path, int depth, const PixelChange& change,
-                  const RowEncode& encode = {});
+bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput& output,
+                  const PixelChange& change, const RowMake& make = {});
 
 }  // namespace bmpfx

@@ -35,9 +35,14 @@ bool WriteTrueColourFile(const char* path, const ImageShape& shape, const TrueCo
 using TrueColourBand =
     std::function<bool(int slot, int first, int count, std::uint8_t* rows, std::size_t rowBytes)>;
 
-// As WriteTrueColourFile, with the rows made a band at a time, at most
-// `slots` bands at once; false as well when a band cannot be made.
-bool WriteTrueColourBands(const char* path, const ImageShape& shape, int slots,
-                          const TrueColourBand& encode);
+class Bitmap;
+
+// Writes a file of that shape at any depth the writer stores (1, 4, 8, 16,
+// 24 or 32), with the rows made a band at a time, at most `slots` bands at
+// once: the headers, then at 1, 4 and 8 bits the palette of `paletteOf` (as
+// Bitmap::WriteToFile stores it) and at 16 bits the 5-6-5 masks, then the
+// rows. False as WriteTrueColourFile is, and when a band cannot be made.
+bool WriteBandedFile(const char* path, const ImageShape& shape, const Bitmap& paletteOf, int slots,
+                     const TrueColourBand& encode);
 
 }  // namespace bmpfx

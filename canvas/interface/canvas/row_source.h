@@ -22,16 +22,24 @@ class RowSource {
     CanvasResult Build() const;
 };
 
-// A result whose row y is made from row y of the image it is given and from
-// nothing else, so it can be made from each band of a file's rows as the band
-// is decoded.
+// A result each of whose rows is made from one row of the image it is given,
+// and from nothing else, so it can be made from a file's rows as they are
+// decoded: row y of the result from row y + Top() of the image.
 class RowMap {
   public:
     virtual ~RowMap() = default;
-    // Columns [begin, end) of row y of the result, from row y of the image
-    // as a loaded bitmap holds it (`source` is that row, all of it). Called
-    // for several rows at once from the toolkit's threads.
-    virtual void MapRow(int y, const BgraPixel* source, int begin, int end, Rgba* out) const = 0;
+    // The size of the result.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual int Top() const { return 0; }
+    // True for a result that is a new image, as a canvas operation's built
+    // canvas is, rather than the image changed in place: it keeps no
+    // resolution of the image it was made from.
+    virtual bool NewImage() const = 0;
+    // Row y of the result, all Width() pixels of it, into `out`, from
+    // `source`, all of row y + Top() of the image; the two never overlap.
+    // Called for several rows at once from the toolkit's threads.
+    virtual void MapRow(int y, const Rgba* source, Rgba* out) const = 0;
 };
 
 // What Build(), saved with SaveAndRelease(path, depth), writes. At 24 and 32

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/canvas/canvas.h>
@@ -52,8 +53,9 @@ class Flow {
     static Flow FromBitmap(Bitmap&& loaded);
     static Flow FromCanvas(Canvas&& canvas);
     /// The rows of a file, decoded as they are written or when a stage
-    /// needs them in memory. Stages that map each channel through a table
-    /// are held back and run on each band of rows as it is decoded.
+    /// needs them in memory. Stages that make each row of their result from
+    /// one row of their input (tables per channel, a crop, a mirror, a
+    /// mosaic) are held back and run on each row as it is decoded.
     static Flow FromFile(std::shared_ptr<const BmpRowFile> file);
 
     Flow(Flow&&) noexcept;
@@ -85,9 +87,13 @@ class Flow {
     /// it is a file's rows, holds the tables back for its rows, and gives
     /// true; false, touching nothing, once it is a canvas or rows.
     bool MapLoadedChannels(const ChannelTables& tables);
-    /// While the image is still a file's rows and nothing but tables is held
-    /// back for them, holds back `map` too, to be made from each row as it
-    /// is decoded, and gives true; false, touching nothing, otherwise.
+    /// Whether the image is still a file's rows, for which MapFileRows holds
+    /// maps back.
+    bool HoldsFileRows() const { return file_ != nullptr; }
+    /// While the image is still a file's rows, holds back `map` after what
+    /// is held back for them already, to be made from each row as it is
+    /// decoded, and gives true; false, touching nothing, otherwise. The map
+    /// is made for an image of the flow's Width() and Height().
     bool MapFileRows(std::shared_ptr<const RowMap> map);
     /// A failure naming the stage for a canvas operation's error.
     static StageFailure Failed(std::string_view name, CanvasError error);
@@ -98,25 +104,31 @@ class Flow {
     void SetRows(std::string_view name, std::shared_ptr<const RowSource> rows);
 
     /// Writes the image at `depth` as Canvas::SaveAndRelease does (a loaded
-    /// bitmap straight, with no canvas; a file's rows at 24 and 32 bits a
-    /// band at a time, never held whole); the flow is empty afterwards,
-    /// whatever the result.
+    /// bitmap straight, with no canvas; a file's rows a band at a time,
+    /// never held whole); the flow is empty afterwards, whatever the result.
     bool SaveAndRelease(const char* path, int depth);
+    /// Writes the image as its loaded bitmap is written with no depth set:
+    /// at the depth it was decoded to and, at 1, 4 and 8 bits, with its own
+    /// palette (a file's rows a band at a time). An image that is a canvas
+    /// or rows has neither and is written at 24 bits. The flow is empty
+    /// afterwards, whatever the result.
+    bool SaveAsLoadedAndRelease(const char* path);
     /// The image as a canvas, taken out of the flow.
     std::optional<StageFailure> TakeCanvas(Canvas& out);
 
   private:
     Flow() = default;
-    // Writes the file's rows at 24 or 32 bits with what is held back for them.
-    bool SaveFileRows(const char* path, int depth) const;
+    // Writes the file's rows with what is held back for them, at `depth` or
+    // with `ownPalette` at the depth and palette they are decoded with.
+    bool SaveFileRows(const char* path, int depth, bool ownPalette = false) const;
+    // Empties the flow.
+    void Release();
 
     std::shared_ptr<const BmpRowFile> file_;
-    // The tables held back for the file's rows.
+    // The tables held back for the file's rows as they are decoded, and the
+    // maps held back after them, in order.
     std::optional<ChannelTables> fileTables_;
-    // A result made from each of the file's rows, and the tables held back
-    // for its pixels.
-    std::shared_ptr<const RowMap> fileMap_;
-    std::optional<ChannelTables> mappedTables_;
+    std::vector<std::shared_ptr<const RowMap>> fileMaps_;
     Bitmap loaded_;
     bool holdsLoaded_ = false;
     Canvas canvas_;

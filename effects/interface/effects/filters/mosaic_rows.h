@@ -21,7 +21,8 @@ class MosaicRows final : public RowSource, public RowMap {
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void Row(int y, int begin, int end, Rgba* out) const override;
-    void MapRow(int y, const BgraPixel* source, int begin, int end, Rgba* out) const override;
+    bool NewImage() const override { return true; }
+    void MapRow(int y, const Rgba* source, Rgba* out) const override;
     // Rows from this one down are blank: no cell reaches them.
     int PaintedRows() const { return paintedRows_; }
 
