@@ -27,13 +27,17 @@ int RunConvert(const Arguments& args) {
         return kExitOk;
     };
 
-    // At 24 and 32 bits a file whose rows can be read as they are needed is
-    // written a band at a time, never held whole.
+    // A file whose rows can be read as they are needed is written a band at
+    // a time, never held whole; one stored at a depth bmpfx does not write
+    // is read whole, with a warning.
     if (auto file = OpenRowFile(in)) {
-        const int saveDepth = depth.value_or(file->Shape().BitDepth());
-        if (saveDepth == 24 || saveDepth == 32) {
+        const int loadedDepth = file->Shape().BitDepth();
+        if (depth || loadedDepth >= 24 || file->StoredBits() == loadedDepth) {
             Flow flow = Flow::FromFile(std::move(file));
-            return save([&](const char* path) { return flow.SaveAndRelease(path, saveDepth); });
+            return save([&](const char* path) {
+                return depth ? flow.SaveAndRelease(path, *depth)
+                             : flow.SaveAsLoadedAndRelease(path);
+            });
         }
     }
 
