@@ -112,16 +112,9 @@ bool BmpRowFile::DecodeRows(int first, int count, Bitmap& into, int top,
     return true;
 }
 
-bool BmpRowFile::DecodeRowByRow(int first, int count, Bitmap& row,
-                                std::vector<std::uint8_t>& stored,
-                                const std::function<void(int i)>& use) const {
-    if (!ReadStored(first, count, stored)) return false;
-    for (int i = 0; i < count; ++i) {
-        std::fill(row.pixels.begin(), row.pixels.end(), kTransparentWhite);
-        Decode(stored.data() + static_cast<std::size_t>(i) * rowBytes_, 1, row, 0);
-        use(i);
-    }
-    return true;
+void BmpRowFile::DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bitmap& row) const {
+    std::fill(row.pixels.begin(), row.pixels.end(), kTransparentWhite);
+    Decode(stored.data() + static_cast<std::size_t>(i) * rowBytes_, 1, row, 0);
 }
 
 bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
@@ -216,9 +209,9 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
     const Bitmap& shape = file.Shape();
     const int depth =
         output.ownPalette && IsIndexedDepth(shape.bitDepth) ? shape.bitDepth : output.depth;
-    if (output.width < 1 || output.height < 1 || output.top < 0 ||
-        output.height > file.Height() - output.top ||
-        (!make && (output.width != file.Width() || output.height != file.Height())))
+    if (output.width < 1 || output.height < 1 ||
+        (!make &&
+         (output.width != file.Width() || output.height != file.Height() || output.sourceRow)))
         return false;
     ImageShape out{output.width, output.height, depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
     if (output.newImage) out.xPelsPerMeter = out.yPelsPerMeter = 0;
@@ -233,53 +226,71 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
     } catch (const std::bad_alloc&) {
         return false;
     }
+    const int fileHeight = file.Height();
     const auto pixels = static_cast<std::size_t>(file.Width());
     const auto madePixels = static_cast<std::size_t>(output.width);
-    // The file's stored rows run bottom-up as the result's do: result stored
-    // row s is the file's stored row s + below.
-    const int below = file.Height() - output.height - output.top;
+    // The file's stored row that result row y is made from, or -1. Both run
+    // bottom-up, so along a band of the result they never decrease.
+    const auto storedSource = [&](int y) {
+        const int from = output.sourceRow ? output.sourceRow(y) : y;
+        return from < 0 ? -1 : fileHeight - 1 - from;
+    };
     // A band of the result may stand for many more bytes of the file (a
-    // 1-bit result of a 32-bit file): those are read a band of their own at a time.
-    const int readRows = BandRows(file.StoredRowBytes(), file.Height());
+    // 1-bit result of a 32-bit file, a shrunk one): those are read a band of
+    // their own at a time.
+    const int readRows = BandRows(file.StoredRowBytes(), fileHeight);
     return WriteBandedFile(
         path, out, slots[0].encoded, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
-            for (int done = 0; done < count; done += readRows) {
-                const int part = std::min(readRows, count - done);
-                const bool read = file.DecodeRowByRow(
-                    below + first + done, part, slot.row, slot.stored, [&](int i) {
-                        const int s = done + i;
-                        std::uint8_t* const stored = rows + static_cast<std::size_t>(s) * rowBytes;
-                        BgraPixel* const decoded = slot.row.pixels.data();
-                        if (change) change(decoded, pixels);
-                        if (!make) {
-                            if (depth == 24) {
-                                slot.row.WriteRow24(std::span(stored, rowBytes), 0);
-                            } else if (depth == 32) {
-                                slot.row.WriteRow32(std::span(stored, rowBytes), 0);
-                            } else {
-                                slot.row.pixels.swap(slot.encoded.pixels);
-                                StoreEncoded(slot, stored, rowBytes);
-                                slot.row.pixels.swap(slot.encoded.pixels);
-                            }
-                            return;
+            // The last of the file's stored rows the band needs.
+            const int last = storedSource(output.height - first - count);
+            int readFirst = 0;
+            int readCount = 0;
+            int decoded = -1;
+            for (int s = 0; s < count; ++s) {
+                const int y = output.height - 1 - (first + s);
+                const int from = storedSource(y);
+                const BgraPixel* source = nullptr;
+                if (from >= 0) {
+                    if (from >= fileHeight || from > last) return false;
+                    if (from != decoded) {
+                        if (from < readFirst || from >= readFirst + readCount) {
+                            readFirst = from;
+                            readCount = std::min(readRows, last - from + 1);
+                            if (!file.ReadStored(readFirst, readCount, slot.stored)) return false;
                         }
-                        const Rgba* made =
-                            make(output.height - 1 - (first + s), decoded, slot.work.data());
-                        if (depth == 24) {
-                            StoreFileRow<3>(made, madePixels, stored);
-                        } else if (depth == 32) {
-                            StoreFileRow<4>(made, madePixels, stored);
-                        } else {
-                            std::transform(made, made + madePixels, slot.encoded.pixels.begin(),
-                                           [](Rgba p) {
-                                               return BgraPixel{p.b, p.g, p.r, p.a};
-                                           });
-                            StoreEncoded(slot, stored, rowBytes);
-                        }
-                    });
-                if (!read) return false;
+                        file.DecodeStored(slot.stored, from - readFirst, slot.row);
+                        if (change) change(slot.row.pixels.data(), pixels);
+                        decoded = from;
+                    }
+                    source = slot.row.pixels.data();
+                }
+                std::uint8_t* const stored = rows + static_cast<std::size_t>(s) * rowBytes;
+                if (!make) {
+                    if (depth == 24) {
+                        slot.row.WriteRow24(std::span(stored, rowBytes), 0);
+                    } else if (depth == 32) {
+                        slot.row.WriteRow32(std::span(stored, rowBytes), 0);
+                    } else {
+                        slot.row.pixels.swap(slot.encoded.pixels);
+                        StoreEncoded(slot, stored, rowBytes);
+                        slot.row.pixels.swap(slot.encoded.pixels);
+                    }
+                    continue;
+                }
+                const Rgba* made = make(y, source, slot.work.data());
+                if (depth == 24) {
+                    StoreFileRow<3>(made, madePixels, stored);
+                } else if (depth == 32) {
+                    StoreFileRow<4>(made, madePixels, stored);
+                } else {
+                    std::transform(made, made + madePixels, slot.encoded.pixels.begin(),
+                                   [](Rgba p) {
+                                       return BgraPixel{p.b, p.g, p.r, p.a};
+                                   });
+                    StoreEncoded(slot, stored, rowBytes);
+                }
             }
             return true;
         });

@@ -112,10 +112,14 @@ std::optional<StageFailure> Flow::Load() {
         std::vector<Rgba> work(chain.WorkPixels() + sourceWidth);
         Rgba* const source = work.data() + chain.WorkPixels();
         for (int y = begin; y < end; ++y) {
-            const BgraPixel* const row =
-                loaded_.pixels.data() + static_cast<std::size_t>(y + chain.Top()) * sourceWidth;
-            std::transform(row, row + sourceWidth, source, AsRgba);
-            std::copy_n(chain.Run(y, source, work.data()), width, &made->At(0, y));
+            const int from = chain.SourceRow(y);
+            if (from >= 0) {
+                const BgraPixel* const row =
+                    loaded_.pixels.data() + static_cast<std::size_t>(from) * sourceWidth;
+                std::transform(row, row + sourceWidth, source, AsRgba);
+            }
+            std::copy_n(chain.Run(y, from < 0 ? nullptr : source, work.data()), width,
+                        &made->At(0, y));
         }
     });
     loaded_ = Bitmap();
@@ -212,13 +216,14 @@ bool Flow::SaveFileRows(const char* path, int depth, bool ownPalette) const {
     const RowMapChain chain(fileMaps_, file_->Width());
     output.width = chain.Width();
     output.height = chain.Height();
-    output.top = chain.Top();
+    output.sourceRow = [&chain](int y) { return chain.SourceRow(y); };
     output.newImage = chain.NewImage();
     // The decoded row as a canvas holds it, after the chain's own work.
     const auto sourceWidth = static_cast<std::size_t>(file_->Width());
     output.workPixels = chain.WorkPixels() + sourceWidth;
     return WriteRowFile(*file_, path, output, change,
                         [&chain, sourceWidth](int y, const BgraPixel* row, Rgba* work) {
+                            if (row == nullptr) return chain.Run(y, nullptr, work);
                             Rgba* const source = work + chain.WorkPixels();
                             std::transform(row, row + sourceWidth, source, AsRgba);
                             return chain.Run(y, source, work);

@@ -20,26 +20,28 @@ void AppendTables(RowMaps& maps, int width, int height, const ChannelTables& tab
 }
 
 RowMapChain::RowMapChain(const RowMaps& maps, int width)
-    : maps_(maps), below_(maps.size(), 0), widest_(static_cast<std::size_t>(width)) {
-    for (std::size_t k = maps.size(); k-- > 0;) {
-        below_[k] = top_;
-        top_ += maps[k]->Top();
-    }
+    : maps_(maps), widest_(static_cast<std::size_t>(width)) {
     for (const auto& map : maps) {
         newImage_ = newImage_ || map->NewImage();
         widest_ = std::max(widest_, static_cast<std::size_t>(map->Width()));
     }
 }
 
-const Rgba* RowMapChain::Run(int y, const Rgba* source, Rgba* work) const {
+int RowMapChain::SourceRow(int y) const {
+    for (std::size_t k = maps_.size(); k-- > 0 && y >= 0;)
+        y = maps_[k]->SourceRow(y);
+    return y;
+}
+
+const Rgba* RowMapChain::RunFirst(std::size_t count, int y, const Rgba* source, Rgba* work) const {
+    if (count == 0) return source;
+    const RowMap& map = *maps_[count - 1];
+    const int from = map.SourceRow(y);
+    const Rgba* const in = from < 0 ? nullptr : RunFirst(count - 1, from, source, work);
     // The rows pass back and forth between the two halves of the work.
-    const Rgba* in = source;
-    for (std::size_t k = 0; k < maps_.size(); ++k) {
-        Rgba* const out = work + (k % 2) * widest_;
-        maps_[k]->MapRow(y + below_[k], in, out);
-        in = out;
-    }
-    return in;
+    Rgba* const out = work + ((count - 1) % 2) * widest_;
+    map.MapRow(y, in, out);
+    return out;
 }
 
 }  // namespace bmpfx

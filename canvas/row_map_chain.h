@@ -35,6 +35,7 @@ class ChannelRows final : public RowMap {
 // if any, so that each pixel passes through one table per channel.
 void AppendTables(RowMaps& maps, int width, int height, const ChannelTables& tables);
 
+// The maps one after another, as one map from the image to the last result.
 class RowMapChain {
   public:
     // A chain over an image `width` pixels wide; `maps` must not be empty.
@@ -42,24 +43,25 @@ class RowMapChain {
 
     int Width() const { return maps_.back()->Width(); }
     int Height() const { return maps_.back()->Height(); }
-    // The row of the image that row 0 of the result is made from.
-    int Top() const { return top_; }
+    // The row of the image that row y of the result is made from, or -1.
+    int SourceRow(int y) const;
     // Whether any map makes a new image.
     bool NewImage() const { return newImage_; }
     // The pixels of the working memory Run needs.
     std::size_t WorkPixels() const { return 2 * widest_; }
 
-    // Row y of the result from `source`, row y + Top() of the image; `work`
-    // holds WorkPixels() pixels and never overlaps `source`. Gives the row
-    // made, in `work`.
-    const Rgba* Run(int y, const Rgba* source, Rgba* work) const;
+    // Row y of the result from `source`, row SourceRow(y) of the image (null
+    // for -1); `work` holds WorkPixels() pixels and never overlaps `source`.
+    // Gives the row made, in `work`.
+    const Rgba* Run(int y, const Rgba* source, Rgba* work) const {
+        return RunFirst(maps_.size(), y, source, work);
+    }
 
   private:
+    // Row y of the result of the first `count` maps.
+    const Rgba* RunFirst(std::size_t count, int y, const Rgba* source, Rgba* work) const;
+
     const RowMaps& maps_;
-    // For each map, what to add to a row of the result to have the row of
-    // the map's own result that it is made from.
-    std::vector<int> below_;
-    int top_ = 0;
     bool newImage_ = false;
     std::size_t widest_ = 0;
 };

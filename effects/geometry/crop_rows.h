@@ -14,7 +14,7 @@ class CropRows final : public RowMap {
     CropRows(int x, int y, int width, int height) : x_(x), y_(y), width_(width), height_(height) {}
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    int Top() const override { return y_; }
+    int SourceRow(int y) const override { return y + y_; }
     bool NewImage() const override { return true; }
     void MapRow(int, const Rgba* source, Rgba* out) const override {
         std::copy_n(source + x_, width_, out);

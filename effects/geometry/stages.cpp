@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include <bmpfx/bitmap/pixel_copy.h>
@@ -12,6 +13,7 @@
 #include "effects/geometry/planned_turn.h"
 #include "geometry/crop_rows.h"
 #include "geometry/flop_rows.h"
+#include "geometry/resize_rows.h"
 #include "in_place_stage.h"
 
 namespace bmpfx::stages {
@@ -78,19 +80,29 @@ Stage Distort(int mode) {
 
 Stage Resize(double sx, double sy) {
     return Stage{
-        "", StageNeed::kWhole,
+        "", StageNeed::kWindow,
         [sx, sy](Flow& flow) -> Failure {
-            if (auto failure = flow.MakeWhole()) return failure;
-            const Canvas& c = flow.Whole();
-            const CanvasSize size = c.ResizedSize(sx, sy);
+            const CanvasSize size = ResizedSize(flow.Width(), flow.Height(), sx, sy);
             if (size.width < 1 || size.height < 1 || TooLarge(size)) {
                 char text[160];
                 std::snprintf(text, sizeof text,
                               "resize=%g,%g: a %d x %d image would become %lld x %lld "
                               "pixels",
-                              sx, sy, c.width, c.height, static_cast<long long>(size.width),
+                              sx, sy, flow.Width(), flow.Height(),
+                              static_cast<long long>(size.width),
                               static_cast<long long>(size.height));
                 return StageFailure{StageFailure::Kind::kArgument, text};
+            }
+            // A file's rows sample the nearest pixel: a sampling mode is set
+            // only on a canvas.
+            if (flow.HoldsFileRows()) {
+                try {
+                    flow.MapFileRows(
+                        std::make_shared<NearestResizeRows>(flow.Width(), flow.Height(), sx, sy));
+                } catch (const std::bad_alloc&) {
+                    return Flow::Failed("resize", CanvasError::kOutOfMemory);
+                }
+                return std::nullopt;
             }
             return flow.Replace("resize", [&](const Canvas& from) { return from.Resize(sx, sy); });
         },

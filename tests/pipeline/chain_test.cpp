@@ -101,11 +101,13 @@ TEST(ChainTest, FailuresSayWhetherTheValueOrTheImageIsAtFault) {
 }
 
 TEST(ChainTest, StagesDeclareWhatTheyNeed) {
-    const Chain chain = Parsed({"brightness=2", "crop=0,0,2,2", "edges", "blur=3", "noise=1"});
+    const Chain chain = Parsed(
+        {"brightness=2", "crop=0,0,2,2", "flop", "resize=2,2", "edges", "blur=3", "noise=1"});
     std::vector<StageNeed> needs;
     for (const Stage& stage : chain.Stages())
         needs.push_back(stage.need);
-    EXPECT_EQ(needs, (std::vector<StageNeed>{StageNeed::kRow, StageNeed::kRow, StageNeed::kWindow,
+    EXPECT_EQ(needs, (std::vector<StageNeed>{StageNeed::kRow, StageNeed::kRow, StageNeed::kRow,
+                                             StageNeed::kWindow, StageNeed::kWindow,
                                              StageNeed::kWhole, StageNeed::kWhole}));
     EXPECT_TRUE(chain.DrawsRandom());
     EXPECT_FALSE(Parsed({"blur=3"}).DrawsRandom());
@@ -157,8 +159,8 @@ TEST(ChainTest, AdjacentTableStagesFuseIntoOneWithTheSameBytes) {
 
 // A chain over a file's rows, decoded as they are needed, writes what it
 // writes over the file's loaded bitmap at every depth: the stages that make a
-// row from a row held back for the rows, and the file loaded for a stage
-// that needs it whole, with what was held back made first.
+// row from a row (a resize, from the row it samples) held back for the rows, and the file loaded
+// for a stage that needs it whole, with what was held back made first.
 TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
     testing::TempDir dir;
     const std::vector<std::vector<std::string>> chains{
@@ -177,6 +179,10 @@ TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
         {"brightness=20", "contrast=30", "saturation=1.5", "crop=2,2,30,20", "flop", "blur=3"},
         {"ordered-dither=1", "saturation=2", "edges"},
         {"flop", "crop=4,6,9,9", "rotate=20"},
+        {"resize=0.5,0.5"},
+        {"resize=1.7,2.3", "ordered-dither=2"},
+        {"crop=3,2,30,21", "resize=0.37,0.61", "flop", "resize=2.5,3", "mosaic=3"},
+        {"resize=0.9,0.4", "saturation=1.3", "blur=2"},
         {"blur=3"},
     };
     // The same pixels stored at three depths: every decoder's rows.

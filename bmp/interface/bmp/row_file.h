@@ -43,13 +43,13 @@ class BmpRowFile {
     bool DecodeRows(int first, int count, Bitmap& into, int top,
                     std::vector<std::uint8_t>& stored) const;
 
-    // Decodes the `count` stored rows from stored row `first` on, one at a
-    // time, into `row`, a bitmap one row tall and as wide as the image, whose
-    // row holds what a fresh bitmap's does before each; use(i) is called with
-    // stored row first + i decoded. False when the file cannot be read or
-    // memory runs out.
-    bool DecodeRowByRow(int first, int count, Bitmap& row, std::vector<std::uint8_t>& stored,
-                        const std::function<void(int i)>& use) const;
+    // Reads the stored rows [first, first + count) into `stored`; false when
+    // the file cannot be read or memory runs out.
+    bool ReadStored(int first, int count, std::vector<std::uint8_t>& stored) const;
+    // Decodes stored row i of those ReadStored read into `stored` into
+    // `row`, a bitmap one row tall and as wide as the image, whose row then
+    // holds what a fresh bitmap's would after the decode.
+    void DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bitmap& row) const;
 
     // The whole image, as the wide reader decodes it. False when the file
     // cannot be read (errno says why) or, with `outOfMemory` set, when the
@@ -58,8 +58,6 @@ class BmpRowFile {
 
   private:
     explicit BmpRowFile(int fd) : fd_(fd) {}
-    // Reads the stored rows [first, first + count) into `stored`.
-    bool ReadStored(int first, int count, std::vector<std::uint8_t>& stored) const;
     void Decode(const std::uint8_t* stored, int count, Bitmap& into, int top) const;
 
     int fd_;
@@ -76,20 +74,22 @@ class BmpRowFile {
 // Changes `count` decoded pixels in place; may be empty.
 using PixelChange = std::function<void(BgraPixel* pixels, std::size_t count)>;
 
-// Makes row y of the result from `row`, the image's row y + top decoded and
-// changed, all of it; `work` holds RowFileOutput::workPixels pixels. Gives
-// the row made, as wide as the result. Called for several rows at once from
-// the toolkit's threads.
+// Makes row y of the result from `row`, the image's row sourceRow(y) decoded
+// and changed, all of it (null for a row made from none); `work` holds
+// RowFileOutput::workPixels pixels. Gives the row made, as wide as the
+// result. Called for several rows at once from the toolkit's threads.
 using RowMake = std::function<const Rgba*(int y, const BgraPixel* row, Rgba* work)>;
 
 // What is written of a file's image.
 struct RowFileOutput {
     int depth = 24;  // 1, 4, 8, 16, 24 or 32
-    // The result's size, and the row of the image its first row is made
-    // from; the image's own size and 0 without a RowMake.
+    // The result's size; the image's own without a RowMake.
     int width = 0;
     int height = 0;
-    int top = 0;
+    // The row of the image that row y of the result is made from, or -1 for
+    // one made from none: never decreasing as y grows but for the -1 rows,
+    // which come last. Row y itself when empty.
+    std::function<int(int y)> sourceRow;
     // A new image records no resolution; otherwise the file's is kept.
     bool newImage = false;
     // At 1, 4 and 8 bits: the palette the file was decoded with, at the

@@ -24,21 +24,25 @@ class RowSource {
 
 // A result each of whose rows is made from one row of the image it is given,
 // and from nothing else, so it can be made from a file's rows as they are
-// decoded: row y of the result from row y + Top() of the image.
+// decoded: row y of the result from row SourceRow(y) of the image.
 class RowMap {
   public:
     virtual ~RowMap() = default;
     // The size of the result.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
-    virtual int Top() const { return 0; }
+    // The row of the image that row y of the result is made from, or -1 for
+    // a row made from none. It never decreases as y grows, but for the rows
+    // made from none, which come last.
+    virtual int SourceRow(int y) const { return y; }
     // True for a result that is a new image, as a canvas operation's built
     // canvas is, rather than the image changed in place: it keeps no
     // resolution of the image it was made from.
     virtual bool NewImage() const = 0;
     // Row y of the result, all Width() pixels of it, into `out`, from
-    // `source`, all of row y + Top() of the image; the two never overlap.
-    // Called for several rows at once from the toolkit's threads.
+    // `source`, all of row SourceRow(y) of the image (null for a row made
+    // from none); the two never overlap. Called for several rows at once
+    // from the toolkit's threads.
     virtual void MapRow(int y, const Rgba* source, Rgba* out) const = 0;
 };
 
