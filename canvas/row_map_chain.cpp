@@ -1,3 +1,4 @@
+// Row maps run one after another on a row, and the tables among them fused.
 #include "row_map_chain.h"
 
 #include <algorithm>
