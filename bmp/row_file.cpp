@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <new>
 #include <span>
 
@@ -204,15 +205,69 @@ void StoreEncoded(Slot& slot, std::uint8_t* stored, std::size_t rowBytes) {
 
 }  // namespace
 
+namespace {
+
+// Decodes, for the result's stored rows [first, first + count) (bottom-up),
+// the file's row each is made from, and calls use(s, y, source) for each:
+// stored row first + s, result row y, and the row decoded and changed, or
+// null for a row made from none. False when the file cannot be read or the
+// rows asked for are not the file's.
+template <typename Use>
+bool DecodeBand(const BmpRowFile& file, const RowFileOutput& output, const PixelChange& change,
+                Slot& slot, int first, int count, Use&& use) {
+    const int fileHeight = file.Height();
+    // The file's stored row that result row y is made from, or -1. Both run
+    // bottom-up, so along a band of the result they never decrease.
+    const auto storedSource = [&](int y) {
+        const int from = output.sourceRow ? output.sourceRow(y) : y;
+        return from < 0 ? -1 : fileHeight - 1 - from;
+    };
+    // A band of the result may stand for many more bytes of the file (a
+    // 1-bit result of a 32-bit file, a shrunk one): those are read a band of
+    // their own at a time.
+    const int readRows = BandRows(file.StoredRowBytes(), fileHeight);
+    // The last of the file's stored rows the band needs.
+    const int last = storedSource(output.height - first - count);
+    int readFirst = 0;
+    int readCount = 0;
+    int decoded = -1;
+    for (int s = 0; s < count; ++s) {
+        const int y = output.height - 1 - (first + s);
+        const int from = storedSource(y);
+        const BgraPixel* source = nullptr;
+        if (from >= 0) {
+            if (from >= fileHeight || from > last) return false;
+            if (from != decoded) {
+                if (from < readFirst || from >= readFirst + readCount) {
+                    readFirst = from;
+                    readCount = std::min(readRows, last - from + 1);
+                    if (!file.ReadStored(readFirst, readCount, slot.stored)) return false;
+                }
+                file.DecodeStored(slot.stored, from - readFirst, slot.row);
+                if (change) change(slot.row.pixels.data(), slot.row.pixels.size());
+                decoded = from;
+            }
+            source = slot.row.pixels.data();
+        }
+        use(s, y, source);
+    }
+    return true;
+}
+
+bool Fits(const BmpRowFile& file, const RowFileOutput& output, const RowMake& make) {
+    return output.width >= 1 && output.height >= 1 &&
+           (make ||
+            (output.width == file.Width() && output.height == file.Height() && !output.sourceRow));
+}
+
+}  // namespace
+
 bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput& output,
                   const PixelChange& change, const RowMake& make) {
     const Bitmap& shape = file.Shape();
     const int depth =
         output.ownPalette && IsIndexedDepth(shape.bitDepth) ? shape.bitDepth : output.depth;
-    if (output.width < 1 || output.height < 1 ||
-        (!make &&
-         (output.width != file.Width() || output.height != file.Height() || output.sourceRow)))
-        return false;
+    if (!Fits(file, output, make)) return false;
     ImageShape out{output.width, output.height, depth, shape.xPelsPerMeter, shape.yPelsPerMeter};
     if (output.newImage) out.xPelsPerMeter = out.yPelsPerMeter = 0;
     // Each slot reads its band's stored rows and makes the result a row at a
@@ -226,74 +281,74 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const int fileHeight = file.Height();
-    const auto pixels = static_cast<std::size_t>(file.Width());
     const auto madePixels = static_cast<std::size_t>(output.width);
-    // The file's stored row that result row y is made from, or -1. Both run
-    // bottom-up, so along a band of the result they never decrease.
-    const auto storedSource = [&](int y) {
-        const int from = output.sourceRow ? output.sourceRow(y) : y;
-        return from < 0 ? -1 : fileHeight - 1 - from;
-    };
-    // A band of the result may stand for many more bytes of the file (a
-    // 1-bit result of a 32-bit file, a shrunk one): those are read a band of
-    // their own at a time.
-    const int readRows = BandRows(file.StoredRowBytes(), fileHeight);
     return WriteBandedFile(
         path, out, slots[0].encoded, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
-            // The last of the file's stored rows the band needs.
-            const int last = storedSource(output.height - first - count);
-            int readFirst = 0;
-            int readCount = 0;
-            int decoded = -1;
-            for (int s = 0; s < count; ++s) {
-                const int y = output.height - 1 - (first + s);
-                const int from = storedSource(y);
-                const BgraPixel* source = nullptr;
-                if (from >= 0) {
-                    if (from >= fileHeight || from > last) return false;
-                    if (from != decoded) {
-                        if (from < readFirst || from >= readFirst + readCount) {
-                            readFirst = from;
-                            readCount = std::min(readRows, last - from + 1);
-                            if (!file.ReadStored(readFirst, readCount, slot.stored)) return false;
-                        }
-                        file.DecodeStored(slot.stored, from - readFirst, slot.row);
-                        if (change) change(slot.row.pixels.data(), pixels);
-                        decoded = from;
-                    }
-                    source = slot.row.pixels.data();
-                }
-                std::uint8_t* const stored = rows + static_cast<std::size_t>(s) * rowBytes;
-                if (!make) {
-                    if (depth == 24) {
-                        slot.row.WriteRow24(std::span(stored, rowBytes), 0);
-                    } else if (depth == 32) {
-                        slot.row.WriteRow32(std::span(stored, rowBytes), 0);
-                    } else {
-                        slot.row.pixels.swap(slot.encoded.pixels);
-                        StoreEncoded(slot, stored, rowBytes);
-                        slot.row.pixels.swap(slot.encoded.pixels);
-                    }
-                    continue;
-                }
-                const Rgba* made = make(y, source, slot.work.data());
-                if (depth == 24) {
-                    StoreFileRow<3>(made, madePixels, stored);
-                } else if (depth == 32) {
-                    StoreFileRow<4>(made, madePixels, stored);
-                } else {
-                    std::transform(made, made + madePixels, slot.encoded.pixels.begin(),
-                                   [](Rgba p) {
-                                       return BgraPixel{p.b, p.g, p.r, p.a};
-                                   });
-                    StoreEncoded(slot, stored, rowBytes);
-                }
-            }
-            return true;
+            return DecodeBand(file, output, change, slot, first, count,
+                              [&](int s, int y, const BgraPixel* source) {
+                                  std::uint8_t* const stored =
+                                      rows + static_cast<std::size_t>(s) * rowBytes;
+                                  if (!make) {
+                                      if (depth == 24) {
+                                          slot.row.WriteRow24(std::span(stored, rowBytes), 0);
+                                      } else if (depth == 32) {
+                                          slot.row.WriteRow32(std::span(stored, rowBytes), 0);
+                                      } else {
+                                          slot.row.pixels.swap(slot.encoded.pixels);
+                                          StoreEncoded(slot, stored, rowBytes);
+                                          slot.row.pixels.swap(slot.encoded.pixels);
+                                      }
+                                      return;
+                                  }
+                                  const Rgba* made = make(y, source, slot.work.data());
+                                  if (depth == 24) {
+                                      StoreFileRow<3>(made, madePixels, stored);
+                                  } else if (depth == 32) {
+                                      StoreFileRow<4>(made, madePixels, stored);
+                                  } else {
+                                      std::transform(made, made + madePixels,
+                                                     slot.encoded.pixels.begin(), [](Rgba p) {
+                                                         return BgraPixel{p.b, p.g, p.r, p.a};
+                                                     });
+                                      StoreEncoded(slot, stored, rowBytes);
+                                  }
+                              });
         });
+}
+
+bool MakeRowFileRows(const BmpRowFile& file, const RowFileOutput& output, const PixelChange& change,
+                     const RowMake& make, const RowUse& use) {
+    if (!make || !Fits(file, output, make)) return false;
+    const int height = output.height;
+    const int bandRows = BandRows(file.StoredRowBytes(), height);
+    const int bands = (height + bandRows - 1) / bandRows;
+    std::atomic<bool> failed = false;
+    ForEachRange(bands, std::int64_t{bandRows} * output.width,
+                 [&](std::int64_t begin, std::int64_t end) {
+                     Slot slot;
+                     try {
+                         if (!Prepare(slot, file, output, 32)) {
+                             failed = true;
+                             return;
+                         }
+                         slot.work.resize(output.workPixels);
+                     } catch (const std::bad_alloc&) {
+                         failed = true;
+                         return;
+                     }
+                     for (auto band = static_cast<int>(begin); band < end && !failed; ++band) {
+                         const int first = band * bandRows;
+                         const bool made = DecodeBand(file, output, change, slot, first,
+                                                      std::min(bandRows, height - first),
+                                                      [&](int, int y, const BgraPixel* source) {
+                                                          use(y, make(y, source, slot.work.data()));
+                                                      });
+                         if (!made) failed = true;
+                     }
+                 });
+    return !failed;
 }
 
 }  // namespace bmpfx

@@ -21,6 +21,43 @@ Rgba AsRgba(BgraPixel p) {
     return Rgba{p.red, p.green, p.blue, p.alpha};
 }
 
+// How a file's rows are made: the tables held back for them changing each row
+// as it is decoded, then the maps held back after them, if any.
+struct FileRowsPlan {
+    RowFileOutput output;
+    PixelChange change;
+    RowMake make;
+};
+
+FileRowsPlan PlanFileRows(const BmpRowFile& file, const std::optional<ChannelTables>& tables,
+                          const RowMapChain* chain, int depth) {
+    FileRowsPlan plan{WholeImageAt(file, depth), {}, {}};
+    if (tables) {
+        plan.change = [&tables = *tables](BgraPixel* pixels, std::size_t count) {
+            std::for_each_n(pixels, count, [&tables](BgraPixel& p) { MapPixel(p, tables); });
+        };
+    }
+    if (chain == nullptr) return plan;
+    plan.output.width = chain->Width();
+    plan.output.height = chain->Height();
+    plan.output.sourceRow = [chain](int y) { return chain->SourceRow(y); };
+    plan.output.newImage = chain->NewImage();
+    // The decoded row as a canvas holds it, after the chain's own work.
+    const auto sourceWidth = static_cast<std::size_t>(file.Width());
+    plan.output.workPixels = chain->WorkPixels() + sourceWidth;
+    plan.make = [chain, sourceWidth](int y, const BgraPixel* row, Rgba* work) {
+        if (row == nullptr) return chain->Run(y, nullptr, work);
+        Rgba* const source = work + chain->WorkPixels();
+        std::transform(row, row + sourceWidth, source, AsRgba);
+        return chain->Run(y, source, work);
+    };
+    return plan;
+}
+
+std::string CannotRead(int error) {
+    return "cannot read the image: " + SystemErrorText(error != 0 ? error : EIO);
+}
+
 }  // namespace
 
 std::string NotEnoughMemory(std::int64_t width, std::int64_t height) {
@@ -71,6 +108,31 @@ const Bitmap* Flow::Loaded() const {
 
 std::optional<StageFailure> Flow::Load() {
     if (!file_) return std::nullopt;
+    if (!fileMaps_.empty()) {
+        // A new image is made straight from the rows it needs: the file is
+        // never held whole beside it.
+        const RowMapChain chain(fileMaps_, file_->Width());
+        if (chain.NewImage()) {
+            CanvasResult made = Canvas::Create(chain.Width(), chain.Height());
+            if (!made) {
+                return StageFailure{StageFailure::Kind::kMemory,
+                                    NotEnoughMemory(chain.Width(), chain.Height())};
+            }
+            const FileRowsPlan plan = PlanFileRows(*file_, fileTables_, &chain, 32);
+            Canvas& canvas = *made;
+            if (!MakeRowFileRows(*file_, plan.output, plan.change, plan.make,
+                                 [&canvas](int y, const Rgba* row) {
+                                     std::copy_n(row, canvas.width, &canvas.At(0, y));
+                                 })) {
+                return StageFailure{StageFailure::Kind::kError, CannotRead(EIO)};
+            }
+            file_.reset();
+            fileTables_.reset();
+            fileMaps_.clear();
+            canvas_ = std::move(canvas);
+            return std::nullopt;
+        }
+    }
     bool outOfMemory = false;
     errno = 0;
     if (!file_->ReadWhole(loaded_, outOfMemory)) {
@@ -78,53 +140,28 @@ std::optional<StageFailure> Flow::Load() {
             return StageFailure{StageFailure::Kind::kMemory,
                                 NotEnoughMemory(file_->Width(), file_->Height())};
         }
-        return StageFailure{StageFailure::Kind::kError,
-                            "cannot read the image: " + SystemErrorText(errno != 0 ? errno : EIO)};
+        return StageFailure{StageFailure::Kind::kError, CannotRead(errno)};
     }
     file_.reset();
     holdsLoaded_ = true;
     if (fileTables_) MapLoadedChannels(*fileTables_);
     fileTables_.reset();
     if (fileMaps_.empty()) return std::nullopt;
-    // The maps' result becomes the image, as a canvas.
     const RowMaps maps = std::move(fileMaps_);
     fileMaps_.clear();
     const RowMapChain chain(maps, loaded_.Width());
     const int width = chain.Width();
     const int height = chain.Height();
-    if (!chain.NewImage()) {
-        // The image changed in place: its canvas keeps the bitmap it was
-        // loaded from, as the stages' own runs on it do.
-        if (auto failure = MakeWhole()) return failure;
-        ForEachRowRange(height, width, [&](int begin, int end) {
-            std::vector<Rgba> work(chain.WorkPixels());
-            for (int y = begin; y < end; ++y) {
-                Rgba* const row = &canvas_.At(0, y);
-                std::copy_n(chain.Run(y, row, work.data()), width, row);
-            }
-        });
-        return std::nullopt;
-    }
-    CanvasResult made = Canvas::Create(width, height);
-    if (!made) return StageFailure{StageFailure::Kind::kMemory, NotEnoughMemory(width, height)};
-    const auto sourceWidth = static_cast<std::size_t>(loaded_.Width());
+    // The image changed in place: its canvas keeps the bitmap it was loaded
+    // from, as the stages' own runs on it do.
+    if (auto failure = MakeWhole()) return failure;
     ForEachRowRange(height, width, [&](int begin, int end) {
-        std::vector<Rgba> work(chain.WorkPixels() + sourceWidth);
-        Rgba* const source = work.data() + chain.WorkPixels();
+        std::vector<Rgba> work(chain.WorkPixels());
         for (int y = begin; y < end; ++y) {
-            const int from = chain.SourceRow(y);
-            if (from >= 0) {
-                const BgraPixel* const row =
-                    loaded_.pixels.data() + static_cast<std::size_t>(from) * sourceWidth;
-                std::transform(row, row + sourceWidth, source, AsRgba);
-            }
-            std::copy_n(chain.Run(y, from < 0 ? nullptr : source, work.data()), width,
-                        &made->At(0, y));
+            Rgba* const row = &canvas_.At(0, y);
+            std::copy_n(chain.Run(y, row, work.data()), width, row);
         }
     });
-    loaded_ = Bitmap();
-    holdsLoaded_ = false;
-    canvas_ = std::move(*made);
     return std::nullopt;
 }
 
@@ -204,30 +241,11 @@ void Flow::SetRows(std::string_view name, std::shared_ptr<const RowSource> rows)
 }
 
 bool Flow::SaveFileRows(const char* path, int depth, bool ownPalette) const {
-    PixelChange change;
-    if (fileTables_) {
-        change = [&tables = *fileTables_](BgraPixel* pixels, std::size_t count) {
-            std::for_each_n(pixels, count, [&tables](BgraPixel& p) { MapPixel(p, tables); });
-        };
-    }
-    RowFileOutput output = WholeImageAt(*file_, depth);
-    output.ownPalette = ownPalette;
-    if (fileMaps_.empty()) return WriteRowFile(*file_, path, output, change);
-    const RowMapChain chain(fileMaps_, file_->Width());
-    output.width = chain.Width();
-    output.height = chain.Height();
-    output.sourceRow = [&chain](int y) { return chain.SourceRow(y); };
-    output.newImage = chain.NewImage();
-    // The decoded row as a canvas holds it, after the chain's own work.
-    const auto sourceWidth = static_cast<std::size_t>(file_->Width());
-    output.workPixels = chain.WorkPixels() + sourceWidth;
-    return WriteRowFile(*file_, path, output, change,
-                        [&chain, sourceWidth](int y, const BgraPixel* row, Rgba* work) {
-                            if (row == nullptr) return chain.Run(y, nullptr, work);
-                            Rgba* const source = work + chain.WorkPixels();
-                            std::transform(row, row + sourceWidth, source, AsRgba);
-                            return chain.Run(y, source, work);
-                        });
+    std::optional<RowMapChain> chain;
+    if (!fileMaps_.empty()) chain.emplace(fileMaps_, file_->Width());
+    FileRowsPlan plan = PlanFileRows(*file_, fileTables_, chain ? &*chain : nullptr, depth);
+    plan.output.ownPalette = ownPalette;
+    return WriteRowFile(*file_, path, plan.output, plan.change, plan.make);
 }
 
 bool Flow::SaveAndRelease(const char* path, int depth) {

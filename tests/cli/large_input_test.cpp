@@ -52,6 +52,7 @@ TEST(LargeInputTest, RowsReadOnDemandGiveTheBytesOfTheWholeImage) {
          "flop", "ordered-dither=3"},
         {"apply", "--depth", "8", "flop", "mosaic=9", "saturation=0.5"},
         {"apply", "crop=3,1990,2098,10", "blur=3"},
+        {"apply", "brightness=1.3", "flop", "resize=0.5,0.9", "edges"},
         {"apply", "resize=0.07,0.03"},
         {"apply", "--depth", "16", "crop=200,300,1500,1600", "resize=1.5,2.2", "flop"},
         {"apply", "blur=3"},

@@ -105,10 +105,21 @@ RowFileOutput WholeImageAt(const BmpRowFile& file, int depth);
 // Writes the file's image to `path` with `change` made to its decoded pixels:
 // the bytes of the whole image decoded, changed, given the output's depth
 // (and, at 1, 4 and 8 bits, its palette) and written. With `make`, the
-// result's rows are made by it instead. Rows are read, made and written a band at a time,
-// never the whole image; false when the file cannot be read or the result
-// cannot be written.
+// result's rows are made by it instead. Rows are read, made and written a
+// band at a time, never the whole image; false when the file cannot be read
+// or the result cannot be written.
 bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput& output,
                   const PixelChange& change, const RowMake& make = {});
+
+// Takes row y of the result, as wide as it. Called for several rows at once
+// from the toolkit's threads.
+using RowUse = std::function<void(int y, const Rgba* row)>;
+
+// Makes every row of the result as WriteRowFile would with `make`, a band at
+// a time on the toolkit's threads, and gives each to `use`; the depth and
+// palette play no part. False when the file cannot be read or memory runs
+// out.
+bool MakeRowFileRows(const BmpRowFile& file, const RowFileOutput& output, const PixelChange& change,
+                     const RowMake& make, const RowUse& use);
 
 }  // namespace bmpfx

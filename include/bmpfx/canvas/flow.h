@@ -54,8 +54,9 @@ class Flow {
     static Flow FromCanvas(Canvas&& canvas);
     /// The rows of a file, decoded as they are written or when a stage
     /// needs them in memory. Stages that make each row of their result from
-    /// one row of their input (tables per channel, a crop, a mirror, a
-    /// mosaic) are held back and run on each row as it is decoded.
+    /// one row of their input (tables per channel, saturation, ordered
+    /// dither, a crop, a nearest resize, a mirror, a mosaic) are held back
+    /// and run on each row as it is decoded.
     static Flow FromFile(std::shared_ptr<const BmpRowFile> file);
 
     Flow(Flow&&) noexcept;
