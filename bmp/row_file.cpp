@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <mutex>
 #include <new>
 #include <span>
 
@@ -17,6 +19,7 @@
 #include "row_codecs.h"
 #include "sixteen_bit.h"
 #include "support/files.h"
+#include "support/system_error.h"
 
 namespace bmpfx {
 
@@ -31,23 +34,38 @@ struct BmpRowFile::Rows {
     StoredRowDecoder decoder;
 };
 
+std::string Describe(const RowReadFailure& failure) {
+    switch (failure.kind) {
+        case RowReadFailure::Kind::kSystem:
+            return SystemErrorText(failure.systemError != 0 ? failure.systemError : EIO);
+        case RowReadFailure::Kind::kEnded:
+            return "file ends before its last row: it shrank while it was read";
+        case RowReadFailure::Kind::kMemory:
+            return "not enough memory to read it";
+    }
+    return SystemErrorText(EIO);
+}
+
 BmpRowFile::~BmpRowFile() {
     CloseDescriptor(fd_);
 }
 
 namespace {
 
-// Reads `bytes` from `offset` on; false on an error or an early end. Reads at
-// an offset leave nothing shared behind, so bands are read on several threads.
-bool ReadFully(int fd, std::uint8_t* to, std::size_t bytes, std::uint64_t offset) {
+// Reads `bytes` from `offset` on; why not on an error or an early end. Reads
+// at an offset leave nothing shared behind, so bands are read on several
+// threads, and errno is read on the thread that met the error.
+std::optional<RowReadFailure> ReadFully(int fd, std::uint8_t* to, std::size_t bytes,
+                                        std::uint64_t offset) {
     while (bytes > 0) {
         const std::int64_t n = ReadAt(fd, to, bytes, offset);
-        if (n <= 0) return false;
+        if (n < 0) return RowReadFailure{RowReadFailure::Kind::kSystem, errno};
+        if (n == 0) return RowReadFailure{RowReadFailure::Kind::kEnded};
         to += n;
         bytes -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
     }
-    return true;
+    return std::nullopt;
 }
 
 bool Resize(std::vector<std::uint8_t>& buffer, std::size_t size) {
@@ -69,7 +87,7 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
     if (!DescribeFile(fd, kind) || !kind.regular) return nullptr;
     std::vector<std::uint8_t> head;
     const auto headBytes = static_cast<std::size_t>(std::min<std::uint64_t>(kind.size, kHeadBytes));
-    if (!Resize(head, headBytes) || !ReadFully(fd, head.data(), headBytes, 0)) return nullptr;
+    if (!Resize(head, headBytes) || ReadFully(fd, head.data(), headBytes, 0)) return nullptr;
 
     ByteSource source{std::span<const std::uint8_t>(head)};
     RowLayout layout;
@@ -91,9 +109,11 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
     return file;
 }
 
-bool BmpRowFile::ReadStored(int first, int count, std::vector<std::uint8_t>& stored) const {
+std::optional<RowReadFailure> BmpRowFile::ReadStored(int first, int count,
+                                                     std::vector<std::uint8_t>& stored) const {
     const std::size_t bytes = std::size_t{rowBytes_} * static_cast<std::size_t>(count);
-    if (stored.size() < bytes && !Resize(stored, bytes)) return false;
+    if (stored.size() < bytes && !Resize(stored, bytes))
+        return RowReadFailure{RowReadFailure::Kind::kMemory};
     return ReadFully(fd_, stored.data(), bytes,
                      pixelStart_ + std::uint64_t{rowBytes_} * static_cast<std::uint64_t>(first));
 }
@@ -108,7 +128,7 @@ void BmpRowFile::Decode(const std::uint8_t* stored, int count, Bitmap& into, int
 
 bool BmpRowFile::DecodeRows(int first, int count, Bitmap& into, int top,
                             std::vector<std::uint8_t>& stored) const {
-    if (!ReadStored(first, count, stored)) return false;
+    if (ReadStored(first, count, stored)) return false;
     Decode(stored.data(), count, into, top);
     return true;
 }
@@ -118,8 +138,7 @@ void BmpRowFile::DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bi
     Decode(stored.data() + static_cast<std::size_t>(i) * rowBytes_, 1, row, 0);
 }
 
-bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
-    outOfMemory = false;
+std::optional<RowReadFailure> BmpRowFile::ReadWhole(Bitmap& bitmap) const {
     Bitmap whole;
     // Field by field: a copy of the shape would round its resolution.
     whole.palette = shape_.palette;
@@ -130,12 +149,11 @@ bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
     const int bandRows = BandRows(rowBytes_, height_);
     if (!whole.SetSize(Width(), height_) ||
         !Resize(stored, std::size_t{rowBytes_} * static_cast<std::size_t>(bandRows))) {
-        outOfMemory = true;
-        return false;
+        return RowReadFailure{RowReadFailure::Kind::kMemory};
     }
     for (int first = 0; first < height_; first += bandRows) {
         const int count = std::min(bandRows, height_ - first);
-        if (!ReadStored(first, count, stored)) return false;
+        if (auto failure = ReadStored(first, count, stored)) return failure;
         const int top = height_ - 1 - first;
         ForEachRange(count, Width(), [&](std::int64_t begin, std::int64_t end) {
             const auto offset = static_cast<std::size_t>(begin) * rowBytes_;
@@ -144,7 +162,7 @@ bool BmpRowFile::ReadWhole(Bitmap& bitmap, bool& outOfMemory) const {
         });
     }
     bitmap = std::move(whole);
-    return true;
+    return std::nullopt;
 }
 
 RowFileOutput WholeImageAt(const BmpRowFile& file, int depth) {
@@ -207,14 +225,36 @@ void StoreEncoded(Slot& slot, std::uint8_t* stored, std::size_t rowBytes) {
 
 namespace {
 
+// Of the bands made on several threads, why the first that could not be read
+// could not be.
+class FirstReadFailure {
+  public:
+    void Note(int first, const RowReadFailure& failure) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_ || first < first_) {
+            first_ = first;
+            failure_ = failure;
+        }
+    }
+    std::optional<RowReadFailure> Get() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+  private:
+    std::mutex mutex_;
+    int first_ = 0;
+    std::optional<RowReadFailure> failure_;
+};
+
 // Decodes, for the result's stored rows [first, first + count) (bottom-up),
 // the file's row each is made from, and calls use(s, y, source) for each:
 // stored row first + s, result row y, and the row decoded and changed, or
-// null for a row made from none. False when the file cannot be read or the
-// rows asked for are not the file's.
+// null for a row made from none. False when the file cannot be read, which
+// `failures` notes, or the rows asked for are not the file's.
 template <typename Use>
 bool DecodeBand(const BmpRowFile& file, const RowFileOutput& output, const PixelChange& change,
-                Slot& slot, int first, int count, Use&& use) {
+                Slot& slot, int first, int count, FirstReadFailure& failures, Use&& use) {
     const int fileHeight = file.Height();
     // The file's stored row that result row y is made from, or -1. Both run
     // bottom-up, so along a band of the result they never decrease.
@@ -241,7 +281,10 @@ bool DecodeBand(const BmpRowFile& file, const RowFileOutput& output, const Pixel
                 if (from < readFirst || from >= readFirst + readCount) {
                     readFirst = from;
                     readCount = std::min(readRows, last - from + 1);
-                    if (!file.ReadStored(readFirst, readCount, slot.stored)) return false;
+                    if (const auto failure = file.ReadStored(readFirst, readCount, slot.stored)) {
+                        failures.Note(first, *failure);
+                        return false;
+                    }
                 }
                 file.DecodeStored(slot.stored, from - readFirst, slot.row);
                 if (change) change(slot.row.pixels.data(), slot.row.pixels.size());
@@ -263,7 +306,8 @@ bool Fits(const BmpRowFile& file, const RowFileOutput& output, const RowMake& ma
 }  // namespace
 
 bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput& output,
-                  const PixelChange& change, const RowMake& make) {
+                  const PixelChange& change, const RowMake& make,
+                  std::optional<RowReadFailure>* readFailure) {
     const Bitmap& shape = file.Shape();
     const int depth =
         output.ownPalette && IsIndexedDepth(shape.bitDepth) ? shape.bitDepth : output.depth;
@@ -282,11 +326,12 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
         return false;
     }
     const auto madePixels = static_cast<std::size_t>(output.width);
-    return WriteBandedFile(
+    FirstReadFailure failures;
+    const bool written = WriteBandedFile(
         path, out, slots[0].encoded, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
-            return DecodeBand(file, output, change, slot, first, count,
+            return DecodeBand(file, output, change, slot, first, count, failures,
                               [&](int s, int y, const BgraPixel* source) {
                                   std::uint8_t* const stored =
                                       rows + static_cast<std::size_t>(s) * rowBytes;
@@ -316,15 +361,19 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
                                   }
                               });
         });
+    if (!written && readFailure != nullptr) *readFailure = failures.Get();
+    return written;
 }
 
 bool MakeRowFileRows(const BmpRowFile& file, const RowFileOutput& output, const PixelChange& change,
-                     const RowMake& make, const RowUse& use) {
+                     const RowMake& make, const RowUse& use,
+                     std::optional<RowReadFailure>* readFailure) {
     if (!make || !Fits(file, output, make)) return false;
     const int height = output.height;
     const int bandRows = BandRows(file.StoredRowBytes(), height);
     const int bands = (height + bandRows - 1) / bandRows;
     std::atomic<bool> failed = false;
+    FirstReadFailure failures;
     ForEachRange(bands, std::int64_t{bandRows} * output.width,
                  [&](std::int64_t begin, std::int64_t end) {
                      Slot slot;
@@ -341,13 +390,14 @@ bool MakeRowFileRows(const BmpRowFile& file, const RowFileOutput& output, const 
                      for (auto band = static_cast<int>(begin); band < end && !failed; ++band) {
                          const int first = band * bandRows;
                          const bool made = DecodeBand(file, output, change, slot, first,
-                                                      std::min(bandRows, height - first),
+                                                      std::min(bandRows, height - first), failures,
                                                       [&](int, int y, const BgraPixel* source) {
                                                           use(y, make(y, source, slot.work.data()));
                                                       });
                          if (!made) failed = true;
                      }
                  });
+    if (failed && readFailure != nullptr) *readFailure = failures.Get();
     return !failed;
 }
 

@@ -1,14 +1,12 @@
 #include <bmpfx/canvas/flow.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "bmp/row_file.h"
 #include "canvas/row_source.h"
 #include "parallel/for_each_range.h"
 #include "row_map_chain.h"
-#include "support/system_error.h"
 
 namespace bmpfx {
 namespace {
@@ -54,8 +52,11 @@ FileRowsPlan PlanFileRows(const BmpRowFile& file, const std::optional<ChannelTab
     return plan;
 }
 
-std::string CannotRead(int error) {
-    return "cannot read the image: " + SystemErrorText(error != 0 ? error : EIO);
+// The failure of a stage that loads a file's rows which could not be read.
+StageFailure CannotRead(const RowReadFailure& failure) {
+    const auto kind = failure.kind == RowReadFailure::Kind::kMemory ? StageFailure::Kind::kMemory
+                                                                    : StageFailure::Kind::kError;
+    return StageFailure{kind, "cannot read the image: " + Describe(failure)};
 }
 
 }  // namespace
@@ -120,11 +121,16 @@ std::optional<StageFailure> Flow::Load() {
             }
             const FileRowsPlan plan = PlanFileRows(*file_, fileTables_, &chain, 32);
             Canvas& canvas = *made;
-            if (!MakeRowFileRows(*file_, plan.output, plan.change, plan.make,
-                                 [&canvas](int y, const Rgba* row) {
-                                     std::copy_n(row, canvas.width, &canvas.At(0, y));
-                                 })) {
-                return StageFailure{StageFailure::Kind::kError, CannotRead(EIO)};
+            std::optional<RowReadFailure> readFailure;
+            if (!MakeRowFileRows(
+                    *file_, plan.output, plan.change, plan.make,
+                    [&canvas](int y, const Rgba* row) {
+                        std::copy_n(row, canvas.width, &canvas.At(0, y));
+                    },
+                    &readFailure)) {
+                // Nothing but memory for its rows fails without a read failure.
+                return CannotRead(
+                    readFailure.value_or(RowReadFailure{RowReadFailure::Kind::kMemory}));
             }
             file_.reset();
             fileTables_.reset();
@@ -133,14 +139,12 @@ std::optional<StageFailure> Flow::Load() {
             return std::nullopt;
         }
     }
-    bool outOfMemory = false;
-    errno = 0;
-    if (!file_->ReadWhole(loaded_, outOfMemory)) {
-        if (outOfMemory) {
+    if (const auto failure = file_->ReadWhole(loaded_)) {
+        if (failure->kind == RowReadFailure::Kind::kMemory) {
             return StageFailure{StageFailure::Kind::kMemory,
                                 NotEnoughMemory(file_->Width(), file_->Height())};
         }
-        return StageFailure{StageFailure::Kind::kError, CannotRead(errno)};
+        return CannotRead(*failure);
     }
     file_.reset();
     holdsLoaded_ = true;
@@ -240,18 +244,22 @@ void Flow::SetRows(std::string_view name, std::shared_ptr<const RowSource> rows)
     rows_ = std::move(rows);
 }
 
-bool Flow::SaveFileRows(const char* path, int depth, bool ownPalette) const {
+bool Flow::SaveFileRows(const char* path, int depth, bool ownPalette,
+                        std::string* readFailure) const {
     std::optional<RowMapChain> chain;
     if (!fileMaps_.empty()) chain.emplace(fileMaps_, file_->Width());
     FileRowsPlan plan = PlanFileRows(*file_, fileTables_, chain ? &*chain : nullptr, depth);
     plan.output.ownPalette = ownPalette;
-    return WriteRowFile(*file_, path, plan.output, plan.change, plan.make);
+    std::optional<RowReadFailure> failure;
+    const bool written = WriteRowFile(*file_, path, plan.output, plan.change, plan.make, &failure);
+    if (failure && readFailure != nullptr) *readFailure = Describe(*failure);
+    return written;
 }
 
-bool Flow::SaveAndRelease(const char* path, int depth) {
+bool Flow::SaveAndRelease(const char* path, int depth, std::string* readFailure) {
     bool saved = false;
     if (file_) {
-        saved = SaveFileRows(path, depth);
+        saved = SaveFileRows(path, depth, false, readFailure);
     } else if (rows_) {
         saved = SaveRows(*rows_, path, depth);
     } else if (holdsLoaded_) {
@@ -264,10 +272,10 @@ bool Flow::SaveAndRelease(const char* path, int depth) {
     return saved;
 }
 
-bool Flow::SaveAsLoadedAndRelease(const char* path) {
+bool Flow::SaveAsLoadedAndRelease(const char* path, std::string* readFailure) {
     bool saved = false;
     if (file_) {
-        saved = SaveFileRows(path, file_->Shape().BitDepth(), true);
+        saved = SaveFileRows(path, file_->Shape().BitDepth(), true, readFailure);
     } else if (holdsLoaded_ && !rows_) {
         saved = loaded_.WriteToFile(path);
     } else {

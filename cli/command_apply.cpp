@@ -54,12 +54,10 @@ int RunApply(const Arguments& args) {
         return kExitFileError;
     }
     const int saveDepth = depth.value_or(24);
-    if (const auto failure = WriteOutputFile(out, args.Has("--sync"), [&](const char* path) {
-            return flow->SaveAndRelease(path, saveDepth);
-        })) {
-        return WriteError(out, *failure);
-    }
-    return kExitOk;
+    return WriteOutputReading(in, out, args.Has("--sync"),
+                              [&](const char* path, std::string& readFailure) {
+                                  return flow->SaveAndRelease(path, saveDepth, &readFailure);
+                              });
 }
 
 }  // namespace bmpfx::cli

@@ -21,10 +21,8 @@ int RunConvert(const Arguments& args) {
     const std::string& in = args.operands[0];
     const std::string& out = args.operands[1];
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
-    const auto save = [&](const std::function<bool(const char*)>& write) {
-        if (const auto failure = WriteOutputFile(out, args.Has("--sync"), write))
-            return WriteError(out, *failure);
-        return kExitOk;
+    const auto save = [&](const std::function<bool(const char*, std::string&)>& write) {
+        return WriteOutputReading(in, out, args.Has("--sync"), write);
     };
 
     // A file whose rows can be read as they are needed is written a band at
@@ -34,9 +32,9 @@ int RunConvert(const Arguments& args) {
         const int loadedDepth = file->Shape().BitDepth();
         if (depth || loadedDepth >= 24 || file->StoredBits() == loadedDepth) {
             Flow flow = Flow::FromFile(std::move(file));
-            return save([&](const char* path) {
-                return depth ? flow.SaveAndRelease(path, *depth)
-                             : flow.SaveAsLoadedAndRelease(path);
+            return save([&](const char* path, std::string& readFailure) {
+                return depth ? flow.SaveAndRelease(path, *depth, &readFailure)
+                             : flow.SaveAsLoadedAndRelease(path, &readFailure);
             });
         }
     }
@@ -52,7 +50,7 @@ int RunConvert(const Arguments& args) {
                      in.c_str(), storedBits, bitmap.BitDepth());
     }
     if (depth) bitmap.SetBitDepth(*depth);
-    return save([&](const char* path) { return bitmap.WriteToFile(path); });
+    return save([&](const char* path, std::string&) { return bitmap.WriteToFile(path); });
 }
 
 }  // namespace bmpfx::cli

@@ -4,6 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "exit_codes.h"
+#include "usage.h"
+
 namespace bmpfx::cli {
 
 std::optional<std::string> OtherFormatOutput(const std::string& out) {
@@ -22,6 +25,17 @@ std::optional<std::string> OtherFormatOutput(const std::string& out) {
         }
     }
     return std::nullopt;
+}
+
+int WriteOutputReading(
+    const std::string& in, const std::string& out, bool sync,
+    const std::function<bool(const char* path, std::string& readFailure)>& produce) {
+    std::string readFailure;
+    const auto failure =
+        WriteOutputFile(out, sync, [&](const char* path) { return produce(path, readFailure); });
+    if (!readFailure.empty()) return ReadError(in, readFailure);
+    if (failure) return WriteError(out, *failure);
+    return kExitOk;
 }
 
 }  // namespace bmpfx::cli

@@ -3,6 +3,7 @@
 // half-written one behind).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,5 +15,14 @@ namespace bmpfx::cli {
 // .png, .jpg, .jpeg, .gif, .tif, .tiff or .webp, in any letter case: a BMP
 // under such a name would fool whoever opens it.
 std::optional<std::string> OtherFormatOutput(const std::string& out);
+
+// Writes `out` with `produce` as WriteOutputFile does, reading `in` as it
+// goes, and gives the exit code. A failure is reported on standard error as
+// "cannot read IN: REASON" when `produce` set `readFailure` (the input could
+// not be read part-way through), and as "cannot write OUT: REASON"
+// otherwise; either way `out` is left as it was.
+int WriteOutputReading(
+    const std::string& in, const std::string& out, bool sync,
+    const std::function<bool(const char* path, std::string& readFailure)>& produce);
 
 }  // namespace bmpfx::cli

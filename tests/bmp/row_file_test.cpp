@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,9 +108,7 @@ TEST(RowFile, GivesTheWholeReadsPixelsAndBytes) {
         Bitmap expected;
         ASSERT_EQ(ReadBmp(test.file, expected).result, ReadResult::kOk);
         Bitmap whole;
-        bool outOfMemory = true;
-        ASSERT_TRUE(file->ReadWhole(whole, outOfMemory));
-        EXPECT_FALSE(outOfMemory);
+        ASSERT_FALSE(file->ReadWhole(whole));
         EXPECT_EQ(whole.pixels, expected.pixels);
         EXPECT_EQ(whole.palette, expected.palette);
         EXPECT_EQ(whole.BitDepth(), expected.BitDepth());
@@ -165,7 +164,9 @@ TEST(RowFile, OtherFilesAreLeftToTheOrdinaryRead) {
     EXPECT_FALSE(BmpRowFile::Open(dir.path().c_str()));
 }
 
-TEST(RowFile, AFileCutAfterOpeningFailsTheReadAndTheWrite) {
+// The file shrinks after it was opened: its first bands are read, and the
+// band that meets the end, on whichever thread reads it, says so.
+TEST(RowFile, AFileCutAfterOpeningFailsEveryReadWithItsEnd) {
     TempDir dir;
     const std::string in = dir.File("in.bmp");
     const Bytes file = StoredFile(700, 1200, 24);
@@ -173,11 +174,41 @@ TEST(RowFile, AFileCutAfterOpeningFailsTheReadAndTheWrite) {
     const auto rows = BmpRowFile::Open(in.c_str());
     ASSERT_TRUE(rows);
     testing::WriteFileBytes(in, Bytes(file.begin(), file.begin() + file.size() / 2));
+    const auto ended = [](const std::optional<RowReadFailure>& failure) {
+        return failure && failure->kind == RowReadFailure::Kind::kEnded;
+    };
+
     Bitmap bitmap;
-    bool outOfMemory = true;
-    EXPECT_FALSE(rows->ReadWhole(bitmap, outOfMemory));
-    EXPECT_FALSE(outOfMemory);
-    EXPECT_FALSE(WriteRowFile(*rows, dir.File("out.bmp").c_str(), WholeImageAt(*rows, 24), {}));
+    EXPECT_TRUE(ended(rows->ReadWhole(bitmap)));
+    std::optional<RowReadFailure> failure;
+    EXPECT_FALSE(WriteRowFile(*rows, dir.File("out.bmp").c_str(), WholeImageAt(*rows, 24), {}, {},
+                              &failure));
+    EXPECT_TRUE(ended(failure));
+    failure.reset();
+    const RowMake copy = [](int, const BgraPixel* row, Rgba* work) {
+        for (int x = 0; x < 700; ++x)
+            work[x] = Rgba{row[x].red, row[x].green, row[x].blue, row[x].alpha};
+        return static_cast<const Rgba*>(work);
+    };
+    RowFileOutput output = WholeImageAt(*rows, 32);
+    output.workPixels = 700;
+    EXPECT_FALSE(MakeRowFileRows(
+        *rows, output, {}, copy, [](int, const Rgba*) {}, &failure));
+    EXPECT_TRUE(ended(failure));
+    EXPECT_EQ(Describe(*failure), "file ends before its last row: it shrank while it was read");
+}
+
+// A write that fails for the output's sake is no read failure.
+TEST(RowFile, AnUnwritableOutputIsNoReadFailure) {
+    TempDir dir;
+    const std::string in = dir.File("in.bmp");
+    testing::WriteFileBytes(in, StoredFile(70, 30, 24));
+    const auto rows = BmpRowFile::Open(in.c_str());
+    ASSERT_TRUE(rows);
+    std::optional<RowReadFailure> failure;
+    EXPECT_FALSE(WriteRowFile(*rows, dir.File("no-such-folder/out.bmp").c_str(),
+                              WholeImageAt(*rows, 24), {}, {}, &failure));
+    EXPECT_FALSE(failure);
 }
 
 }  // namespace

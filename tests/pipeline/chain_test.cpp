@@ -214,5 +214,44 @@ TEST(ChainTest, AChainOverAFilesRowsWritesWhatItWritesOverTheLoadedFile) {
     }
 }
 
+// A file that shrinks after it was opened as rows fails whatever reads its
+// rows, with the reason: written as rows, made whole from the rows a stage
+// needs, or loaded whole.
+TEST(ChainTest, AFileCutAfterOpeningIsAReadFailureWithItsReason) {
+    testing::TempDir dir;
+    const std::string in = dir.File("in.bmp");
+    Bitmap source = VariedBitmap(700, 1200);
+    ASSERT_TRUE(source.WriteToFile(in.c_str()));
+    const testing::Bytes whole = testing::ReadFileBytes(in);
+    // The file's rows, opened, and then the file cut to a third.
+    const auto cutRows = [&] {
+        testing::WriteFileBytes(in, whole);
+        auto file = BmpRowFile::Open(in.c_str());
+        EXPECT_TRUE(file);
+        testing::WriteFileBytes(in,
+                                testing::Bytes(whole.begin(), whole.begin() + whole.size() / 3));
+        return Flow::FromFile(std::move(file));
+    };
+    const std::string why = "file ends before its last row: it shrank while it was read";
+    for (const auto& words :
+         {std::vector<std::string>{"negate"}, {"crop=1,1,600,1100", "negate"}}) {
+        SCOPED_TRACE(words.front());
+        Flow flow = cutRows();
+        ASSERT_FALSE(Parsed(words).Run(flow));
+        std::string readFailure;
+        EXPECT_FALSE(flow.SaveAndRelease(dir.File("out.bmp").c_str(), 24, &readFailure));
+        EXPECT_EQ(readFailure, why);
+    }
+    for (const auto& words :
+         {std::vector<std::string>{"blur=2"}, {"crop=1,1,600,1100", "blur=2"}}) {
+        SCOPED_TRACE(words.front());
+        Flow flow = cutRows();
+        const auto failure = Parsed(words).Run(flow);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, StageFailure::Kind::kError);
+        EXPECT_EQ(failure->message, "cannot read the image: " + why);
+    }
+}
+
 }  // namespace
 }  // namespace bmpfx

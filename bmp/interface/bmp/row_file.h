@@ -7,12 +7,29 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/canvas/rgba.h>
 
 namespace bmpfx {
+
+// Why a file's rows could not be read.
+struct RowReadFailure {
+    enum class Kind {
+        kSystem,  // the system refused the read: `systemError` says why
+        kEnded,   // the file ended before its rows did: it shrank after it was opened
+        kMemory,  // the memory to read them into could not be had
+    };
+    Kind kind = Kind::kSystem;
+    int systemError = 0;
+};
+
+// "input/output error", "file ends before its last row: it shrank while it
+// was read", "not enough memory to read it".
+std::string Describe(const RowReadFailure& failure);
 
 class BmpRowFile {
   public:
@@ -43,18 +60,18 @@ class BmpRowFile {
     bool DecodeRows(int first, int count, Bitmap& into, int top,
                     std::vector<std::uint8_t>& stored) const;
 
-    // Reads the stored rows [first, first + count) into `stored`; false when
-    // the file cannot be read or memory runs out.
-    bool ReadStored(int first, int count, std::vector<std::uint8_t>& stored) const;
+    // Reads the stored rows [first, first + count) into `stored`; why not
+    // when it cannot. Safe on several threads at once.
+    std::optional<RowReadFailure> ReadStored(int first, int count,
+                                             std::vector<std::uint8_t>& stored) const;
     // Decodes stored row i of those ReadStored read into `stored` into
     // `row`, a bitmap one row tall and as wide as the image, whose row then
     // holds what a fresh bitmap's would after the decode.
     void DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bitmap& row) const;
 
-    // The whole image, as the wide reader decodes it. False when the file
-    // cannot be read (errno says why) or, with `outOfMemory` set, when the
-    // image cannot be held.
-    bool ReadWhole(Bitmap& bitmap, bool& outOfMemory) const;
+    // The whole image, as the wide reader decodes it; why not when the file
+    // cannot be read or the image cannot be held (kMemory).
+    std::optional<RowReadFailure> ReadWhole(Bitmap& bitmap) const;
 
   private:
     explicit BmpRowFile(int fd) : fd_(fd) {}
@@ -107,9 +124,12 @@ RowFileOutput WholeImageAt(const BmpRowFile& file, int depth);
 // (and, at 1, 4 and 8 bits, its palette) and written. With `make`, the
 // result's rows are made by it instead. Rows are read, made and written a
 // band at a time, never the whole image; false when the file cannot be read
-// or the result cannot be written.
+// or the result cannot be written. When it was the file's rows that could not
+// be read, `readFailure`, if given, receives why, as the thread that read them
+// met it.
 bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput& output,
-                  const PixelChange& change, const RowMake& make = {});
+                  const PixelChange& change, const RowMake& make = {},
+                  std::optional<RowReadFailure>* readFailure = nullptr);
 
 // Takes row y of the result, as wide as it. Called for several rows at once
 // from the toolkit's threads.
@@ -118,8 +138,10 @@ using RowUse = std::function<void(int y, const Rgba* row)>;
 // Makes every row of the result as WriteRowFile would with `make`, a band at
 // a time on the toolkit's threads, and gives each to `use`; the depth and
 // palette play no part. False when the file cannot be read or memory runs
-// out.
+// out; `readFailure`, if given, then receives why the rows could not be read,
+// the first failure any thread met.
 bool MakeRowFileRows(const BmpRowFile& file, const RowFileOutput& output, const PixelChange& change,
-                     const RowMake& make, const RowUse& use);
+                     const RowMake& make, const RowUse& use,
+                     std::optional<RowReadFailure>* readFailure = nullptr);
 
 }  // namespace bmpfx

@@ -107,13 +107,16 @@ class Flow {
     /// Writes the image at `depth` as Canvas::SaveAndRelease does (a loaded
     /// bitmap straight, with no canvas; a file's rows a band at a time,
     /// never held whole); the flow is empty afterwards, whatever the result.
-    bool SaveAndRelease(const char* path, int depth);
+    /// When it fails because a file's rows could not be read as they were
+    /// written (the file shrank, the disk failed), `readFailure`, if given,
+    /// receives why ("input/output error"); it is left alone otherwise.
+    bool SaveAndRelease(const char* path, int depth, std::string* readFailure = nullptr);
     /// Writes the image as its loaded bitmap is written with no depth set:
     /// at the depth it was decoded to and, at 1, 4 and 8 bits, with its own
     /// palette (a file's rows a band at a time). An image that is a canvas
     /// or rows has neither and is written at 24 bits. The flow is empty
-    /// afterwards, whatever the result.
-    bool SaveAsLoadedAndRelease(const char* path);
+    /// afterwards, whatever the result; `readFailure` as for SaveAndRelease.
+    bool SaveAsLoadedAndRelease(const char* path, std::string* readFailure = nullptr);
     /// The image as a canvas, taken out of the flow.
     std::optional<StageFailure> TakeCanvas(Canvas& out);
 
@@ -121,7 +124,7 @@ class Flow {
     Flow() = default;
     // Writes the file's rows with what is held back for them, at `depth` or
     // with `ownPalette` at the depth and palette they are decoded with.
-    bool SaveFileRows(const char* path, int depth, bool ownPalette = false) const;
+    bool SaveFileRows(const char* path, int depth, bool ownPalette, std::string* readFailure) const;
     // Empties the flow.
     void Release();
 
