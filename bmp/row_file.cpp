@@ -82,7 +82,12 @@ bool Resize(std::vector<std::uint8_t>& buffer, std::size_t size) {
 std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
     const int fd = OpenReadOnly(path);
     if (fd < 0) return nullptr;
-    std::shared_ptr<BmpRowFile> file(new BmpRowFile(fd));
+    auto file = FromDescriptor(fd);
+    if (!file) CloseDescriptor(fd);
+    return file;
+}
+
+std::shared_ptr<const BmpRowFile> BmpRowFile::FromDescriptor(int fd, std::int64_t minimumPixels) {
     FileKind kind;
     if (!DescribeFile(fd, kind) || !kind.regular) return nullptr;
     std::vector<std::uint8_t> head;
@@ -90,8 +95,9 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
     if (!Resize(head, headBytes) || ReadFully(fd, head.data(), headBytes, 0)) return nullptr;
 
     ByteSource source{std::span<const std::uint8_t>(head)};
+    Bitmap shape;
     RowLayout layout;
-    const BmpReadReport report = DecodeBmpLayout(source, kWidePolicy, file->shape_, layout);
+    const BmpReadReport report = DecodeBmpLayout(source, kWidePolicy, shape, layout);
     const bool stored = report.compression == Compression::kNone ||
                         report.compression == Compression::kBitFields ||
                         report.compression == Compression::kAlphaBitFields;
@@ -100,7 +106,10 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
     const std::uint64_t end = layout.pixelStart + std::uint64_t{layout.rowBytes} *
                                                       static_cast<std::uint64_t>(report.height);
     if (layout.pixelStart > headBytes || end > kind.size) return nullptr;
+    if (std::int64_t{shape.Width()} * report.height < minimumPixels) return nullptr;
 
+    std::shared_ptr<BmpRowFile> file(new BmpRowFile(fd));
+    file->shape_ = std::move(shape);
     file->height_ = report.height;
     file->storedBits_ = report.bitsPerPixel;
     file->pixelStart_ = layout.pixelStart;
@@ -124,13 +133,6 @@ void BmpRowFile::Decode(const std::uint8_t* stored, int count, Bitmap& into, int
     };
     for (int i = 0; i < count; ++i)
         rows_->decoder.Decode(row(i), into, top - i);
-}
-
-bool BmpRowFile::DecodeRows(int first, int count, Bitmap& into, int top,
-                            std::vector<std::uint8_t>& stored) const {
-    if (ReadStored(first, count, stored)) return false;
-    Decode(stored.data(), count, into, top);
-    return true;
 }
 
 void BmpRowFile::DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bitmap& row) const {

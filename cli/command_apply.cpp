@@ -36,16 +36,12 @@ int RunApply(const Arguments& args) {
 
     // A file whose rows can be read as they are needed is never read whole
     // unless a stage needs it so.
-    std::optional<Flow> flow;
-    if (auto file = OpenRowFile(in)) {
-        flow = Flow::FromFile(std::move(file));
-    } else {
-        Bitmap bitmap;
-        if (const auto reason = ReadInputFile(in, bitmap, allowTruncated))
-            return ReadError(in, *reason);
-        flow = Flow::FromBitmap(std::move(bitmap));
-    }
-    if (const auto failure = chain->Run(*flow)) {
+    InputImage image;
+    if (const auto reason = ReadInputImage(in, allowTruncated, image))
+        return ReadError(in, *reason);
+    Flow flow = image.rows ? Flow::FromFile(std::move(image.rows))
+                           : Flow::FromBitmap(std::move(image.bitmap));
+    if (const auto failure = chain->Run(flow)) {
         if (failure->kind == StageFailure::Kind::kArgument) {
             return UsageError("apply", failure->message);
         }
@@ -56,7 +52,7 @@ int RunApply(const Arguments& args) {
     const int saveDepth = depth.value_or(24);
     return WriteOutputReading(in, out, args.Has("--sync"),
                               [&](const char* path, std::string& readFailure) {
-                                  return flow->SaveAndRelease(path, saveDepth, &readFailure);
+                                  return flow.SaveAndRelease(path, saveDepth, &readFailure);
                               });
 }
 

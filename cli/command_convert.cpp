@@ -25,24 +25,29 @@ int RunConvert(const Arguments& args) {
         return WriteOutputReading(in, out, args.Has("--sync"), write);
     };
 
+    InputImage image;
+    if (const auto reason = ReadInputImage(in, args.Has("--allow-truncated"), image))
+        return ReadError(in, *reason);
     // A file whose rows can be read as they are needed is written a band at
     // a time, never held whole; one stored at a depth bmpfx does not write
     // is read whole, with a warning.
-    if (auto file = OpenRowFile(in)) {
-        const int loadedDepth = file->Shape().BitDepth();
-        if (depth || loadedDepth >= 24 || file->StoredBits() == loadedDepth) {
-            Flow flow = Flow::FromFile(std::move(file));
+    if (image.rows) {
+        const int loadedDepth = image.rows->Shape().BitDepth();
+        if (depth || loadedDepth >= 24 || image.storedBits == loadedDepth) {
+            Flow flow = Flow::FromFile(std::move(image.rows));
             return save([&](const char* path, std::string& readFailure) {
                 return depth ? flow.SaveAndRelease(path, *depth, &readFailure)
                              : flow.SaveAsLoadedAndRelease(path, &readFailure);
             });
         }
+        if (const auto failure = image.rows->ReadWhole(image.bitmap)) {
+            return ReadError(in, failure->kind == RowReadFailure::Kind::kMemory
+                                     ? NotEnoughMemory(image.rows->Width(), image.rows->Height())
+                                     : Describe(*failure));
+        }
     }
-
-    Bitmap bitmap;
-    int storedBits = 0;
-    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated"), &storedBits))
-        return ReadError(in, *reason);
+    Bitmap& bitmap = image.bitmap;
+    const int storedBits = image.storedBits;
     if (!depth && storedBits != bitmap.BitDepth()) {
         std::fprintf(stderr,
                      "bmpfx: warning: %s has %d bits per pixel, a depth bmpfx does not write; "

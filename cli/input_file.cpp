@@ -24,10 +24,15 @@ namespace {
 // them take all of it. No image the reader accepts comes near it.
 constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
 
-// Files from this size on are decoded as they are read. A smaller one is read
-// whole, over the threads, into memory prepared in one request: that is
-// faster than bands read into fresh pages, and holding it costs little.
+// Files from this size on are decoded as they are read, and images from this
+// size on are read as rows. A smaller one is read whole, over the threads,
+// into memory prepared in one request: that is faster than bands read into
+// fresh pages, and holding it costs little.
 constexpr std::uint64_t kStreamedFrom = std::uint64_t{16} << 20;
+// The fewest pixels of an image read as rows.
+constexpr std::int64_t kRowsFrom = kStreamedFrom / sizeof(BgraPixel);
+// No smaller file holds that many: it stores at least one bit a pixel.
+constexpr std::uint64_t kRowFilesFrom = kRowsFrom / 8;
 
 // Closes a file descriptor it owns when it goes; standard input stays open
 // for whoever comes after.
@@ -66,12 +71,11 @@ std::string DescribeReadRefusal(const BmpReadReport& report) {
     return DescribeRefusal(report);
 }
 
-std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason) {
-    Descriptor input{-1, false};
-    FileKind kind;
-    OpenInput(path, input, kind, reason);
-    if (!reason.empty()) return std::nullopt;
-    WholeRead read = ReadWhole(input.fd, kMaxInputBytes, RunSplit);
+namespace {
+
+// All that the input holds from where it stands on.
+std::optional<InputBytes> ReadBytes(int fd, std::string& reason) {
+    WholeRead read = ReadWhole(fd, kMaxInputBytes, RunSplit);
     switch (read.error) {
         case WholeReadError::kNone:
             return std::move(read.bytes);
@@ -88,6 +92,16 @@ std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& r
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& reason) {
+    Descriptor input{-1, false};
+    FileKind kind;
+    OpenInput(path, input, kind, reason);
+    if (!reason.empty()) return std::nullopt;
+    return ReadBytes(input.fd, reason);
+}
+
 namespace {
 
 constexpr std::string_view kOtherFormatStart = "is a ";
@@ -101,20 +115,6 @@ std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes
     return std::string(kOtherFormatStart) + std::string(*format) + std::string(kOtherFormatEnd);
 }
 
-std::optional<std::string> OtherFormatReason(const std::string& path) {
-    if (path == "-") return std::nullopt;
-    const Descriptor input{OpenReadOnly(path.c_str()), true};
-    if (input.fd < 0) return std::nullopt;
-    std::array<std::uint8_t, kFormatSignatureBytes> head{};
-    std::size_t got = 0;
-    while (got < head.size()) {
-        const std::int64_t n = ReadSome(input.fd, head.data() + got, head.size() - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return OtherFormatReason(std::span(head.data(), got));
-}
-
 std::string CannotRead(const std::string& path, const std::string& reason) {
     const std::string name = path == "-" ? "standard input" : path;
     if (reason.starts_with(kOtherFormatStart) && reason.ends_with(kOtherFormatEnd)) {
@@ -125,69 +125,81 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 
 namespace {
 
-// A large regular file is decoded a band of rows at a time as it is read, so
-// that it is never held whole beside its image; anything else (a small file,
-// standard input, a pipe, a device) is read whole first. Nothing, and
-// `reason` left empty, for a file read whole.
-std::optional<BmpReadReport> ReadRegularFile(const std::string& path, Bitmap& bitmap,
-                                             std::string& reason) {
-    Descriptor input{-1, false};
-    FileKind kind;
-    OpenInput(path, input, kind, reason);
-    if (!reason.empty() || !kind.regular || kind.size < kStreamedFrom) return std::nullopt;
+// Decodes a large regular file a band of rows at a time as it is read, so
+// that it is never held whole beside its image.
+BmpReadReport ReadLargeFile(Descriptor& input, Bitmap& bitmap, std::string& reason) {
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::int64_t got = ReadAt(input.fd, head.data(), head.size(), 0);
     const auto headBytes = static_cast<std::size_t>(got > 0 ? got : 0);
     if (auto other = OtherFormatReason(std::span(head.data(), headBytes))) {
         reason = *other;
-        return std::nullopt;
+        return {};
     }
-    std::FILE* const stream = StreamOver(input.fd, "rb");
+    std::FILE* const stream = SeekTo(input.fd, 0) ? StreamOver(input.fd, "rb") : nullptr;
     if (stream == nullptr) {
         reason = SystemErrorText(errno);
-        return std::nullopt;
+        return {};
     }
     input.owned = false;  // the stream closes it
     const FileHandle owner(stream);
     return ReadBmpStream(stream, bitmap);
 }
 
-}  // namespace
-
-std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path) {
-    if (path == "-") return nullptr;
-    std::shared_ptr<const BmpRowFile> file = BmpRowFile::Open(path.c_str());
-    // A smaller image is read whole, as above: bands read into fresh pages
-    // cost more than holding it.
-    if (file && std::uint64_t{sizeof(BgraPixel)} * static_cast<std::uint64_t>(file->Width()) *
-                        static_cast<std::uint64_t>(file->Height()) <
-                    kStreamedFrom) {
-        return nullptr;
-    }
-    return file;
-}
-
-std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         bool allowTruncated, int* storedBits) {
+// Reads the input, opened once: a large uncompressed file's rows, with
+// `rowsWanted`, when its image is large too; else a large file decoded as it
+// is read; anything else (a small file, standard input, a pipe, a device)
+// read whole first, from where it stands.
+std::optional<std::string> ReadInput(const std::string& path, bool allowTruncated, bool rowsWanted,
+                                     InputImage& image) {
     std::string reason;
-    std::optional<BmpReadReport> read;
-    if (path != "-") {
-        read = ReadRegularFile(path, bitmap, reason);
-        if (!reason.empty()) return reason;
+    Descriptor input{-1, false};
+    FileKind kind;
+    OpenInput(path, input, kind, reason);
+    if (!reason.empty()) return reason;
+    // Standard input is read as it stands, whatever it is.
+    const bool file = kind.regular && input.owned;
+    if (rowsWanted && file && kind.size >= kRowFilesFrom) {
+        image.rows = BmpRowFile::FromDescriptor(input.fd, kRowsFrom);
+        if (image.rows) {
+            input.owned = false;  // the rows close it
+            image.storedBits = image.rows->StoredBits();
+            return std::nullopt;
+        }
+        // Read at offsets, which move it on some systems.
+        if (!SeekTo(input.fd, 0)) return SystemErrorText(errno);
     }
-    if (!read) {
-        const auto bytes = ReadInputBytes(path, reason);
+    BmpReadReport report;
+    if (file && kind.size >= kStreamedFrom) {
+        report = ReadLargeFile(input, image.bitmap, reason);
+        if (!reason.empty()) return reason;
+    } else {
+        const auto bytes = ReadBytes(input.fd, reason);
         if (!bytes) return reason;
         if (auto other = OtherFormatReason(*bytes)) return other;
-        read = ReadBmp(*bytes, bitmap);
+        report = ReadBmp(*bytes, image.bitmap);
     }
-    const BmpReadReport& report = *read;
     if (report.result != ReadResult::kOk) return DescribeReadRefusal(report);
-    if (storedBits != nullptr) *storedBits = report.bitsPerPixel;
+    image.storedBits = report.bitsPerPixel;
     if (report.Damaged() && !allowTruncated) {
         return DescribeDamage(report) + "; --allow-truncated reads what arrived";
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadInputImage(const std::string& path, bool allowTruncated,
+                                          InputImage& image) {
+    return ReadInput(path, allowTruncated, true, image);
+}
+
+std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
+                                         bool allowTruncated, int* storedBits) {
+    InputImage image;
+    auto reason = ReadInput(path, allowTruncated, false, image);
+    bitmap = std::move(image.bitmap);
+    if (!reason && storedBits != nullptr) *storedBits = image.storedBits;
+    return reason;
 }
 
 }  // namespace bmpfx::cli

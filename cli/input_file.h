@@ -30,9 +30,6 @@ std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& r
 // "is a PNG file, not a BMP" when the bytes begin as a PNG, JPEG, GIF, TIFF
 // or WebP file does.
 std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes);
-// The same for the file at `path`, from its first bytes; nothing as well when
-// it cannot be opened or is standard input.
-std::optional<std::string> OtherFormatReason(const std::string& path);
 
 // What to say of an input that cannot be read: "PATH is a PNG file, not a
 // BMP" for a file of another format, "cannot read PATH: REASON" otherwise.
@@ -42,19 +39,31 @@ std::string CannotRead(const std::string& path, const std::string& reason);
 // memory that ran out for an image within the reader's limits.
 std::string DescribeReadRefusal(const BmpReadReport& report);
 
-// The rows of the file at `path`, decoded as they are needed, when it is a
-// file whose rows can be (an uncompressed, bottom-up BMP file, whole) and its
-// image would take 16 MiB or more; nothing for standard input, smaller images
-// and every other input, which ReadInputFile reads.
-std::shared_ptr<const BmpRowFile> OpenRowFile(const std::string& path);
-
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",
 // ...). A damaged file, one that ends before its pixels do, is refused with
 // where it ends unless `allowTruncated`, which keeps what arrived.
 // `storedBits`, when given, receives the depth the file stores (2 for a
-// 2-bit file, which the bitmap holds at 4).
+// 2-bit file, which the bitmap holds at 4). The input is opened once, so a
+// pipe given by name works as standard input does.
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
                                          bool allowTruncated, int* storedBits = nullptr);
+
+// An input's image, as ReadInputImage gives it.
+struct InputImage {
+    // The rows of the file, decoded as they are needed, when it is a file
+    // whose rows can be (an uncompressed, bottom-up BMP file, whole) and its
+    // image would take 16 MiB or more; never for standard input.
+    std::shared_ptr<const BmpRowFile> rows;
+    // Otherwise the image, loaded as ReadInputFile loads it.
+    Bitmap bitmap;
+    // The depth the file stores (2 for a 2-bit file, held at 4).
+    int storedBits = 0;
+};
+
+// Reads the input at `path` into `image`, as rows where it can be; the
+// reasons are ReadInputFile's.
+std::optional<std::string> ReadInputImage(const std::string& path, bool allowTruncated,
+                                          InputImage& image);
 
 }  // namespace bmpfx::cli

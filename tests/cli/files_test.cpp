@@ -70,6 +70,24 @@ TEST_F(FilesTest, PipesByNameAreWrittenInPlace) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A pipe can be read only once: every command that reads an input opens it
+// once and reads it as it reads standard input.
+TEST_F(FilesTest, PipesByNameAreReadAsInputs) {
+    const std::string fifo = dir.File("in-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string got = dir.File("got.bmp");
+    const std::string want = dir.File("want.bmp");
+    for (const std::string command : {"convert", "apply"}) {
+        const std::string tail = command == "apply" ? " edges" : "";
+        ASSERT_EQ(RunBmpfxShell("\"$BMPFX\" " + command + " " + input + " " + want + tail).exitCode,
+                  0);
+        const ProgramResult run = RunBmpfxShell("cat " + input + " > " + fifo + " & \"$BMPFX\" " +
+                                                command + " " + fifo + " " + got + tail + "; wait");
+        EXPECT_EQ(run.exitCode, 0) << command << ": " << run.err;
+        EXPECT_EQ(ReadFileBytes(got), ReadFileBytes(want)) << command;
+    }
+}
+
 TEST_F(FilesTest, TerminalsAreRefusedByNameAsByDescriptor) {
     if (!FileExists("/usr/bin/script")) GTEST_SKIP() << "no script(1) to give a terminal";
     for (const std::string out : {"/dev/tty", "$(tty)", "/dev/stdout"}) {

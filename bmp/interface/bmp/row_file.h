@@ -38,6 +38,11 @@ class BmpRowFile {
     // uncompressed and bottom-up, every row of them within the file. Nothing
     // for any other file, which is read the ordinary way.
     static std::shared_ptr<const BmpRowFile> Open(const char* path);
+    // The same for the file open on `fd`, whose image must also have
+    // `minimumPixels` pixels or more. The file then owns the descriptor;
+    // otherwise it stays the caller's, where it stood or not (the file is
+    // read at offsets, which move it on some systems).
+    static std::shared_ptr<const BmpRowFile> FromDescriptor(int fd, std::int64_t minimumPixels = 0);
 
     BmpRowFile(const BmpRowFile&) = delete;
     BmpRowFile& operator=(const BmpRowFile&) = delete;
@@ -52,13 +57,6 @@ class BmpRowFile {
     // A bitmap one row tall with the depth, palette and resolution the
     // decoded image has.
     const Bitmap& Shape() const { return shape_; }
-
-    // Decodes the `count` stored rows from stored row `first` on (bottom-up)
-    // into `into`, as wide as the image, stored row first + i into row
-    // top - i; those rows hold what a fresh bitmap's do. `stored` is working
-    // memory. False when the file cannot be read or memory runs out.
-    bool DecodeRows(int first, int count, Bitmap& into, int top,
-                    std::vector<std::uint8_t>& stored) const;
 
     // Reads the stored rows [first, first + count) into `stored`; why not
     // when it cannot. Safe on several threads at once.
