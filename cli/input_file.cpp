@@ -24,15 +24,10 @@ namespace {
 // them take all of it. No image the reader accepts comes near it.
 constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
 
-// Files from this size on are decoded as they are read, and images from this
-// size on are read as rows. A smaller one is read whole, over the threads,
-// into memory prepared in one request: that is faster than bands read into
-// fresh pages, and holding it costs little.
+// Files from this size on are decoded as they are read. A smaller one is read
+// whole, over the threads, into memory prepared in one request: that is
+// faster than bands read into fresh pages, and holding it costs little.
 constexpr std::uint64_t kStreamedFrom = std::uint64_t{16} << 20;
-// The fewest pixels of an image read as rows.
-constexpr std::int64_t kRowsFrom = kStreamedFrom / sizeof(BgraPixel);
-// No smaller file holds that many: it stores at least one bit a pixel.
-constexpr std::uint64_t kRowFilesFrom = kRowsFrom / 8;
 
 // Closes a file descriptor it owns when it goes; standard input stays open
 // for whoever comes after.
@@ -158,8 +153,8 @@ std::optional<std::string> ReadInput(const std::string& path, bool allowTruncate
     if (!reason.empty()) return reason;
     // Standard input is read as it stands, whatever it is.
     const bool file = kind.regular && input.owned;
-    if (rowsWanted && file && kind.size >= kRowFilesFrom) {
-        image.rows = BmpRowFile::FromDescriptor(input.fd, kRowsFrom);
+    if (rowsWanted && file && kind.size >= kRowFileBytes) {
+        image.rows = BmpRowFile::FromDescriptor(input.fd, kRowImagePixels);
         if (image.rows) {
             input.owned = false;  // the rows close it
             image.storedBits = image.rows->StoredBits();

@@ -11,6 +11,7 @@
 #include <bmpfx/bmp/format.h>
 
 #include "bmp/other_formats.h"
+#include "bmp/row_file.h"
 #include "bmp/stream_io.h"
 #include "bmp/true_colour_writer.h"
 #include "bmp/wide_stream.h"
@@ -162,14 +163,18 @@ std::variant<Decoded, Failure> ToDecoded(std::variant<Loaded, Failure>&& result)
     return decoded;
 }
 
-}  // namespace
-
-std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated) {
-    Descriptor file{OpenReadOnly(path)};
-    if (file.fd < 0) return Failure::System(errno, path);
-    FileKind kind;
-    if (!DescribeFile(file.fd, kind)) return Failure::System(errno, path);
+// Opens the file and learns what it is; why not when it cannot be read.
+std::optional<Failure> OpenInput(const char* path, Descriptor& file, FileKind& kind) {
+    file.fd = OpenReadOnly(path);
+    if (file.fd < 0 || !DescribeFile(file.fd, kind)) return Failure::System(errno, path);
     if (kind.folder) return Failure::System(EISDIR, path);
+    return std::nullopt;
+}
+
+// Loads the open file from its start: a large one a band of rows at a time,
+// anything else whole.
+std::variant<Loaded, Failure> LoadOpened(Descriptor& file, const FileKind& kind, const char* path,
+                                         bool allowTruncated) {
     if (kind.regular && kind.size >= kStreamedFrom) return LoadStream(file, path, allowTruncated);
     const WholeRead read = ReadWhole(file.fd, kMaxFileBytes, RunSplit);
     switch (read.error) {
@@ -184,6 +189,32 @@ std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated) {
             break;
     }
     return Failure(Failure::Kind::kUnsupported, "larger than 4 GiB, more than bmpfx reads");
+}
+
+}  // namespace
+
+std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated) {
+    Descriptor file{-1};
+    FileKind kind;
+    if (auto failure = OpenInput(path, file, kind)) return *failure;
+    return LoadOpened(file, kind, path, allowTruncated);
+}
+
+std::variant<Opened, Failure> OpenFile(const char* path, bool allowTruncated) {
+    Descriptor file{-1};
+    FileKind kind;
+    if (auto failure = OpenInput(path, file, kind)) return *failure;
+    if (kind.regular && kind.size >= kRowFileBytes) {
+        if (auto rows = BmpRowFile::FromDescriptor(file.fd, kRowImagePixels)) {
+            file.fd = -1;  // the rows close it
+            return Opened{std::move(rows), {}};
+        }
+        // Read at offsets, which move it on some systems.
+        if (!SeekTo(file.fd, 0)) return Failure::System(errno, path);
+    }
+    auto loaded = LoadOpened(file, kind, path, allowTruncated);
+    if (auto* failure = std::get_if<Failure>(&loaded)) return *failure;
+    return Opened{nullptr, std::move(std::get<Loaded>(loaded))};
 }
 
 std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated) {

@@ -17,6 +17,10 @@
 #include "failure.h"
 #include "pixel_arrays.h"
 
+namespace bmpfx {
+class BmpRowFile;
+}
+
 namespace bmpfx::python {
 
 // Pixels per metre, as a file stores them; 0 is unset.
@@ -55,6 +59,15 @@ struct Loaded {
 // file that cannot be opened or read fails with the system's error number;
 // otherwise as Decode.
 std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated);
+
+// A file to run a chain over, as the program's `apply` takes it: the rows of
+// a large uncompressed file, decoded as they are needed and never held
+// whole, or else the file loaded as LoadFile loads it.
+struct Opened {
+    std::shared_ptr<const BmpRowFile> rows;
+    Loaded loaded;  // when there are no rows
+};
+std::variant<Opened, Failure> OpenFile(const char* path, bool allowTruncated);
 
 struct EncodeRequest {
     PixelView pixels;

@@ -65,10 +65,13 @@ std::variant<Pixels, Failure> Apply(const PixelView& view, Resolution resolution
 
 std::optional<Failure> ApplyToFile(const char* in, const char* out, const OperationChain& chain,
                                    int depth, bool allowTruncated, bool restartRandom) {
-    auto loaded = LoadFile(in, allowTruncated);
-    if (auto* failure = std::get_if<Failure>(&loaded)) return *failure;
+    auto opened = OpenFile(in, allowTruncated);
+    if (auto* failure = std::get_if<Failure>(&opened)) return *failure;
+    Opened& file = std::get<Opened>(opened);
+    Flow image = file.rows ? Flow::FromFile(std::move(file.rows))
+                           : Flow::FromBitmap(std::move(file.loaded.bitmap));
     const std::unique_lock<std::mutex> random = RandomFor(chain, restartRandom);
-    return chain.RunAndSave(std::move(std::get<Loaded>(loaded).bitmap), out, depth);
+    return chain.RunAndSave(std::move(image), in, out, depth);
 }
 
 std::variant<Pixels, Failure> Distort(const PixelView& view, int mode) {

@@ -35,7 +35,7 @@ std::variant<Pixels, Failure> Apply(const PixelView& view, Resolution resolution
                                     const OperationChain& chain, bool restartRandom);
 
 // One file of a batch, as `bmpfx apply --depth DEPTH IN OUT WORDS...` runs
-// it: the file read as LoadFile reads it, the chain run over it and the
+// it: the file opened as OpenFile opens it, the chain run over it and the
 // result written to `out` at `depth`, with the generator restarted as for
 // Apply. `out` is written in place: the caller gives a temporary name.
 std::optional<Failure> ApplyToFile(const char* in, const char* out, const OperationChain& chain,

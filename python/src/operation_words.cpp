@@ -50,12 +50,19 @@ std::optional<Failure> OperationChain::Run(Canvas& canvas) const {
     return std::nullopt;
 }
 
-std::optional<Failure> OperationChain::RunAndSave(Bitmap&& loaded, const char* path,
+std::optional<Failure> OperationChain::RunAndSave(Flow&& image, const char* in, const char* path,
                                                   int depth) const {
-    Flow flow = Flow::FromBitmap(std::move(loaded));
+    Flow flow = std::move(image);
     if (const auto failure = steps_->chain.Run(flow)) return ToFailure(*failure);
     errno = 0;
-    if (!flow.SaveAndRelease(path, depth)) return Failure::CannotWrite(path);
+    std::string readFailure;
+    if (!flow.SaveAndRelease(path, depth, &readFailure)) {
+        if (!readFailure.empty()) {
+            return Failure(Failure::Kind::kError,
+                           "cannot read " + std::string(in) + ": " + readFailure);
+        }
+        return Failure::CannotWrite(path);
+    }
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <bmpfx/canvas/canvas.h>
+#include <bmpfx/canvas/flow.h>
 
 #include "failure.h"
 
@@ -31,11 +32,13 @@ class OperationChain {
     // The canvas holds the result, made whole (never left to be made as it
     // is written). Safe to call from several threads on different canvases.
     std::optional<Failure> Run(Canvas& canvas) const;
-    // Runs the operations over a loaded file and writes the result to
-    // `path` at `depth`, as `bmpfx apply` does: the bitmap is made a canvas
-    // only where an operation needs one, and the last rows are made as they
-    // are written.
-    std::optional<Failure> RunAndSave(Bitmap&& loaded, const char* path, int depth) const;
+    // Runs the operations over the image of the file `in` (its loaded bitmap
+    // or its rows) and writes the result to `path` at `depth`, as `bmpfx
+    // apply` does: the image is made a canvas only where an operation needs
+    // one, and the last rows are made as they are written. Rows of the file
+    // that cannot be read as they are written fail as "cannot read IN: REASON".
+    std::optional<Failure> RunAndSave(Flow&& image, const char* in, const char* path,
+                                      int depth) const;
 
   private:
     struct Steps;

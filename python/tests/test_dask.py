@@ -6,8 +6,10 @@ from __future__ import annotations
 import os
 
 import distributed
+import numpy as np
 import pytest
 
+import bmpfx
 import bmpfx.dask
 from conftest import BIT_FIELDS, CORPUS, RLE8, SUNRISE
 
@@ -52,3 +54,16 @@ def test_a_batch_is_refused_before_any_task_starts(tmp_path):
     with pytest.raises(ValueError, match="would replace it"):
         bmpfx.dask.batch([SUNRISE], ["blur=2"], SUNRISE.parent)
     assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize(
+    "operations", [["negate", "crop=5,7,2000,1900"], ["crop=5,7,2000,1900", "blur=2"]]
+)
+def test_a_large_files_rows_give_the_programs_bytes(program, tmp_path, operations):
+    # Large enough to be read as rows, a band at a time, as the program reads it.
+    pixels = np.random.default_rng(7).integers(0, 256, (2048, 2100, 3), dtype=np.uint8)
+    large = tmp_path / "large.bmp"
+    bmpfx.write(large, pixels)
+    program("apply", large, tmp_path / "program.bmp", *operations)
+    assert bmpfx.dask.run_file(str(large), str(tmp_path / "dask.bmp"), operations, 24, False) is None
+    assert (tmp_path / "dask.bmp").read_bytes() == (tmp_path / "program.bmp").read_bytes()

@@ -16,6 +16,12 @@
 
 namespace bmpfx {
 
+// An image of fewer pixels (16 MiB decoded) is better read whole than as
+// rows: bands read into fresh pages cost more than holding a small image.
+inline constexpr std::int64_t kRowImagePixels = std::int64_t{4} << 20;
+// No smaller file holds that many pixels: each takes a bit at least.
+inline constexpr std::uint64_t kRowFileBytes = kRowImagePixels / 8;
+
 // Why a file's rows could not be read.
 struct RowReadFailure {
     enum class Kind {
