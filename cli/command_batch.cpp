@@ -327,9 +327,8 @@ int RunPlan(const Plan& plan) {
             // which passes it on.
             const HoldTerminationSignals hold;
             Child child;
-            if (const int error = StartChild(childArgs, environment, child)) {
-                finish(std::vector{"bmpfx: " + plan.inputs[index] +
-                                   ": cannot start: " + SystemErrorText(error)});
+            if (const auto why = StartChild(childArgs, environment, child)) {
+                finish(std::vector{"bmpfx: " + plan.inputs[index] + ": cannot start: " + *why});
                 continue;
             }
             RegisterChild(child.id);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "support/system_error.h"
+
 extern char** environ;
 
 namespace bmpfx {
@@ -23,10 +25,10 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 
 }  // namespace
 
-int StartChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               Child& child) {
+std::optional<std::string> StartChild(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& environment, Child& child) {
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return SystemErrorText(errno);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -42,10 +44,10 @@ int StartChild(const std::vector<std::string>& args, const std::vector<std::stri
     ::close(pipeEnds[1]);
     if (error != 0) {
         ::close(pipeEnds[0]);
-        return error;
+        return SystemErrorText(error);
     }
     child = Child{pid, pipeEnds[0]};
-    return 0;
+    return std::nullopt;
 }
 
 std::string ReadToEndAndClose(int fd) {

@@ -10,9 +10,10 @@
 #include <map>
 #include <mutex>
 
+#include "support/system_error.h"
 #include "support/windows/command_line.h"
+#include "support/windows/error_text.h"
 #include "support/windows/wide_text.h"
-#include "windows/errno_of.h"
 
 namespace bmpfx {
 namespace {
@@ -45,18 +46,18 @@ struct Handle {
 
 // Each child runs in a process group of its own, so that the handler passes
 // a Ctrl-Break on to it alone (support/windows/termination_signals.cpp).
-int StartChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               Child& child) {
+std::optional<std::string> StartChild(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& environment, Child& child) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle readEnd, writeEnd;
     if (CreatePipe(&readEnd.h, &writeEnd.h, &inherit, 1 << 16) == 0) {
-        return ErrnoOf(GetLastError());
+        return WindowsErrorText(GetLastError());
     }
     SetHandleInformation(readEnd.h, HANDLE_FLAG_INHERIT, 0);
     Handle null{CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                             nullptr)};
-    if (null.h == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+    if (null.h == INVALID_HANDLE_VALUE) return WindowsErrorText(GetLastError());
 
     std::wstring line = CommandLineOf(args);
     const std::wstring program = WideFromUtf8(args.at(0).c_str()).value_or(std::wstring());
@@ -71,7 +72,7 @@ int StartChild(const std::vector<std::string>& args, const std::vector<std::stri
     if (InitializeProcThreadAttributeList(attributes, 1, 0, &size) == 0 ||
         UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                   sizeof inherited, nullptr, nullptr) == 0) {
-        return ErrnoOf(GetLastError());
+        return WindowsErrorText(GetLastError());
     }
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -87,13 +88,13 @@ int StartChild(const std::vector<std::string>& args, const std::vector<std::stri
         block.data(), nullptr, &startup.StartupInfo, &process);
     const DWORD error = GetLastError();
     DeleteProcThreadAttributeList(attributes);
-    if (started == 0) return ErrnoOf(error);
+    if (started == 0) return WindowsErrorText(error);
     CloseHandle(process.hThread);
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(readEnd.h), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         TerminateProcess(process.hProcess, 1);
         CloseHandle(process.hProcess);
-        return EMFILE;
+        return SystemErrorText(EMFILE);
     }
     readEnd.h = nullptr;  // the descriptor owns it
     {
@@ -101,7 +102,7 @@ int StartChild(const std::vector<std::string>& args, const std::vector<std::stri
         gChildHandles.emplace(static_cast<ChildId>(process.dwProcessId), process.hProcess);
     }
     child = Child{static_cast<ChildId>(process.dwProcessId), fd};
-    return 0;
+    return std::nullopt;
 }
 
 std::string ReadToEndAndClose(int fd) {

@@ -76,7 +76,8 @@ struct ProgramResult {
     std::string err;
 };
 // Runs a program with these arguments (argv[0] first), no shell involved,
-// standard input from /dev/null.
+// standard input from /dev/null. A program that cannot be started gives exit
+// code -1 and the system's reason in `err`.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
 // Runs the bmpfx program with these arguments (through the emulator in a
 // cross build: BMPFX_CLI_COMMAND).

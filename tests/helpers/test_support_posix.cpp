@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -42,13 +43,17 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
     args.push_back(nullptr);
     pid_t pid = 0;
     ProgramResult result;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
-        }
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        // No exit code: the reason stands where the program's messages would.
+        result.err = "cannot start " + argv.at(0) + ": " + std::strerror(error);
+        return result;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     const Bytes out = ReadFileBytes(outPath);
     const Bytes err = ReadFileBytes(errPath);
     result.out.assign(out.begin(), out.end());

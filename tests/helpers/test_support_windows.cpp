@@ -8,6 +8,7 @@
 
 #include "helpers/test_support.h"
 #include "support/windows/command_line.h"
+#include "support/windows/error_text.h"
 #include "support/windows/wide_text.h"
 
 namespace bmpfx::testing {
@@ -69,15 +70,18 @@ ProgramResult RunProgram(const std::vector<std::string>& argv) {
         PROCESS_INFORMATION process{};
         const std::wstring program = Wide(argv.at(0));
         if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                           nullptr, &startup, &process) != 0) {
-            CloseHandle(process.hThread);
-            WaitForSingleObject(process.hProcess, INFINITE);
-            DWORD code = 0;
-            GetExitCodeProcess(process.hProcess, &code);
-            CloseHandle(process.hProcess);
-            // exit(-1) ends with 0xFFFFFFFF, which a POSIX shell sees as 255.
-            result.exitCode = static_cast<int>(code >= 0xFFFFFF00u ? code & 0xFF : code);
+                           nullptr, &startup, &process) == 0) {
+            // No exit code: the reason stands where the program's messages would.
+            result.err = "cannot start " + argv.at(0) + ": " + WindowsErrorText(GetLastError());
+            return result;
         }
+        CloseHandle(process.hThread);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hProcess);
+        // exit(-1) ends with 0xFFFFFFFF, which a POSIX shell sees as 255.
+        result.exitCode = static_cast<int>(code >= 0xFFFFFF00u ? code & 0xFF : code);
     }
     const Bytes out = ReadFileBytes(outPath);
     const Bytes err = ReadFileBytes(errPath);

@@ -13,6 +13,7 @@
 #include "helpers/test_support.h"
 #include "support/termination_signals.h"
 #include "support/windows/console_events.h"
+#include "support/windows/error_text.h"
 #include "support/windows/wide_text.h"
 
 namespace bmpfx::testing {
@@ -82,6 +83,19 @@ TEST_F(Program, BatchGivesTheBytesApplyGives) {
         ASSERT_EQ(RunBmpfx({"apply", in, alone, "noise=0.5"}).exitCode, 0);
         EXPECT_EQ(ReadFileBytes(outDir + "/" + name), ReadFileBytes(alone)) << name;
     }
+}
+
+// A program that cannot be started gives the system's reason, with its code,
+// rather than a bare failure: the tests' runs as batch's messages.
+TEST(ProgramStart, AMissingProgramGivesTheSystemsReason) {
+    const TempDir dir;
+    const ProgramResult run = RunProgram({dir.File("missing.exe")});
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_TRUE(run.err.starts_with("cannot start " + dir.File("missing.exe") + ": ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with(" (error 2)")) << run.err;
+    EXPECT_EQ(run.err.find(". (error"), std::string::npos) << run.err;
+    // A code the system has no text for.
+    EXPECT_EQ(WindowsErrorText(0x2000FFFFu), "error 536936447");
 }
 
 // The handler is called as the system calls it on Ctrl-C: the temporary file

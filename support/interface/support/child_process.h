@@ -2,6 +2,7 @@
 // and standard error into a pipe that the parent reads, then waited for.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ struct Child {
 };
 
 // Starts the program args[0] with `args` and `environment` (NAME=VALUE);
-// gives the system's error number when it cannot.
-int StartChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               Child& child);
+// gives the system's reason when it cannot ("no such file or directory").
+std::optional<std::string> StartChild(const std::vector<std::string>& args,
+                                      const std::vector<std::string>& environment, Child& child);
 
 // Reads the descriptor to its end and closes it.
 std::string ReadToEndAndClose(int fd);
