@@ -20,6 +20,11 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 
 # What the build makes runs under wine, in a prefix of its own inside the
 # build tree, with wine's own messages off so they never mix with a program's.
+# The tests share one wine server for the whole run (BMPFX_WINE_SERVER, a
+# CTest fixture in tests/CMakeLists.txt).
 find_program(BMPFX_WINE wine REQUIRED)
+find_program(BMPFX_WINESERVER wineserver REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${BMPFX_WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
+set(BMPFX_WINE_SERVER
+    ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh ${BMPFX_WINESERVER} ${CMAKE_BINARY_DIR}/wine-prefix)
