@@ -7,20 +7,17 @@
 #
 # With --cross, also the other platforms: the optimised suite again with
 # glibc's math variants for processors without AVX2 and FMA; then the cross
-# builds and their suites: Linux aarch64 and armhf, their tests run under
-# qemu-user. With --windows as well, 64-bit Windows built with MinGW-w64, its
-# tests run under wine (green there, but CI leaves it out for now: one program
-# run under wine ended with -1 once in two clean runs).
+# builds and their suites: 64-bit Windows built with MinGW-w64, its tests run
+# under wine; Linux aarch64 and armhf, their tests run under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cross=0
-cross_presets=(aarch64 armhf)
+cross_presets=(windows aarch64 armhf)
 for arg in "$@"; do
   case "$arg" in
     --cross) cross=1 ;;
-    --windows) cross=1; cross_presets=(windows "${cross_presets[@]}") ;;
-    *) echo "usage: scripts/test.sh [--cross] [--windows]" >&2; exit 2 ;;
+    *) echo "usage: scripts/test.sh [--cross]" >&2; exit 2 ;;
   esac
 done
 
