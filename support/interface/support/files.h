@@ -31,7 +31,10 @@ bool WriteAll(int fd, const void* from, std::size_t bytes);
 // the end, -1 with errno.
 std::int64_t ReadSome(int fd, void* to, std::size_t bytes);
 // Reads at most `bytes` from `offset` on; where the descriptor stands
-// afterwards is unspecified.
+// afterwards is unspecified. Safe to call from several threads at once on one
+// descriptor, each at its own offset: pread on POSIX; on Windows ReadFile at
+// an explicit offset, which the system serializes on a handle opened for
+// synchronous reads (as every descriptor here is).
 std::int64_t ReadAt(int fd, void* to, std::size_t bytes, std::uint64_t offset);
 
 // Where the descriptor stands, or -1 when it cannot seek.

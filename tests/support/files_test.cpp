@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "helpers/test_support.h"
+#include "support/files.h"
+
+namespace bmpfx::testing {
+namespace {
+
+// Threads reading one descriptor at once each get the bytes at their own
+// offsets: a read that went through the descriptor's position would hand
+// some of them another thread's bytes.
+TEST(ReadAtTest, ThreadsSharingADescriptorEachReadTheirOwnOffsets) {
+    constexpr std::size_t kSize = std::size_t{1} << 20;
+    constexpr std::size_t kPiece = 4096;
+    Bytes content(kSize);
+    for (std::size_t i = 0; i < kSize; ++i)
+        content[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const TempDir dir;
+    const std::string path = dir.File("pieces.bin");
+    WriteFileBytes(path, content);
+    const int fd = OpenReadOnly(path.c_str());
+    ASSERT_GE(fd, 0);
+
+    constexpr int kThreads = 4;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Bytes piece(kPiece);
+            // Each thread walks the file from its own end of a stride.
+            for (std::size_t n = 0; n < kSize / kPiece; ++n) {
+                const std::size_t index =
+                    (n * (2 * t + 1) + static_cast<std::size_t>(t) * 37) % (kSize / kPiece);
+                const std::uint64_t offset = index * kPiece;
+                const std::int64_t got = ReadAt(fd, piece.data(), kPiece, offset);
+                if (got != static_cast<std::int64_t>(kPiece) ||
+                    !std::equal(piece.begin(), piece.end(), content.begin() + offset))
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(CloseDescriptor(fd), 0);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace bmpfx::testing
