@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "output_file_parts.h"
 #include "support/files.h"
 #include "support/system_error.h"
 #include "support/temporary_file.h"
@@ -30,34 +31,6 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Closes a descriptor it owns when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes it now, giving the system's error number (0 when all is well).
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-  private:
-    int fd_;
-};
-
-// The size the file's header gives, when it holds one.
-std::optional<std::uint64_t> DeclaredSize(int fd) {
-    std::array<std::uint8_t, 6> head{};
-    if (::pread(fd, head.data(), head.size(), 0) != 6) return std::nullopt;
-    return head[2] | head[3] << 8 | head[4] << 16 | static_cast<std::uint32_t>(head[5]) << 24;
 }
 
 // Why a file came out short when the code that wrote it cannot say (the
@@ -87,22 +60,6 @@ std::optional<std::string> CheckAndFlush(const std::string& path, bool flush) {
     if (!complete) return WhyShort(path);
     if (flush && ::fsync(file.get()) != 0) return SystemErrorText(errno);
     return std::nullopt;
-}
-
-// Copies the file at `from` into `out` from where `out` stands.
-std::optional<std::string> CopyInto(const std::string& from, int out) {
-    const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) return SystemErrorText(errno);
-    std::array<std::uint8_t, 1 << 16> buffer;
-    while (true) {
-        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return SystemErrorText(errno);
-        if (got == 0) return std::nullopt;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
-            return SystemErrorText(errno);
-        }
-    }
 }
 
 // The descriptor of this process that a path names: /dev/stdin, /dev/stdout,
@@ -202,9 +159,7 @@ std::optional<std::string> TerminalProblem(const std::string& out, const Destina
         terminal = device.get() >= 0 && ::isatty(device.get()) != 0;
     }
     if (!terminal) return std::nullopt;
-    if (out == "-")
-        return std::string("standard output is a terminal; redirect it to a file or a pipe");
-    return std::string("is a terminal; an image goes to a file or a pipe");
+    return TerminalReason(out);
 }
 
 // Writes through a temporary file in the temporary folder into a descriptor,

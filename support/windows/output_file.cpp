@@ -3,10 +3,9 @@
 #include <io.h>
 #include <windows.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdint>
 
+#include "output_file_parts.h"
 #include "support/files.h"
 #include "support/standard_streams.h"
 #include "support/system_error.h"
@@ -57,28 +56,6 @@ std::string LastErrorText() {
     return SystemErrorText(ErrnoOf(GetLastError()));
 }
 
-// Closes a descriptor it owns when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) CloseDescriptor(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// The size the file's header gives, when it holds one.
-std::optional<std::uint64_t> DeclaredSize(int fd) {
-    std::array<std::uint8_t, 6> head{};
-    if (ReadAt(fd, head.data(), head.size(), 0) != 6) return std::nullopt;
-    return head[2] | head[3] << 8 | head[4] << 16 | static_cast<std::uint32_t>(head[5]) << 24;
-}
-
 // The file must be as long as its header says.
 std::optional<std::string> CheckComplete(const std::string& path) {
     const Descriptor file(OpenReadOnly(path.c_str()));
@@ -101,21 +78,6 @@ std::optional<std::string> Flush(const std::string& path) {
     CloseHandle(file);
     if (!flushed) return reason;
     return std::nullopt;
-}
-
-// Copies the file at `from` into `out` from where `out` stands.
-std::optional<std::string> CopyInto(const std::string& from, int out) {
-    const Descriptor in(OpenReadOnly(from.c_str()));
-    if (in.get() < 0) return SystemErrorText(errno);
-    std::array<std::uint8_t, 1 << 16> buffer;
-    while (true) {
-        const std::int64_t got = ReadSome(in.get(), buffer.data(), buffer.size());
-        if (got < 0) return SystemErrorText(errno);
-        if (got == 0) return std::nullopt;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
-            return SystemErrorText(errno);
-        }
-    }
 }
 
 // Where an output goes.
@@ -167,9 +129,7 @@ std::optional<Destination> Resolve(const std::string& out, std::string& reason) 
 
 std::optional<std::string> TerminalProblem(const std::string& out, const Destination& d) {
     if (!d.terminal) return std::nullopt;
-    if (out == "-")
-        return std::string("standard output is a terminal; redirect it to a file or a pipe");
-    return std::string("is a terminal; an image goes to a file or a pipe");
+    return TerminalReason(out);
 }
 
 // Writes through a temporary file in the temporary folder into standard
