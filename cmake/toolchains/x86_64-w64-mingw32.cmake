@@ -24,7 +24,7 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 # CTest fixture in tests/CMakeLists.txt).
 find_program(BMPFX_WINE wine REQUIRED)
 find_program(BMPFX_WINESERVER wineserver REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${BMPFX_WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${BMPFX_WINE}
+    ${BMPFX_WINESERVER} ${CMAKE_BINARY_DIR}/wine-prefix)
 set(BMPFX_WINE_SERVER
     ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh ${BMPFX_WINESERVER} ${CMAKE_BINARY_DIR}/wine-prefix)
