@@ -15,10 +15,6 @@ void MapPixel(BgraPixel& p, const ChannelTables& tables) {
     p = BgraPixel{tables.b[p.blue], tables.g[p.green], tables.r[p.red], tables.a[p.alpha]};
 }
 
-Rgba AsRgba(BgraPixel p) {
-    return Rgba{p.red, p.green, p.blue, p.alpha};
-}
-
 // How a file's rows are made: the tables held back for them changing each row
 // as it is decoded, then the maps held back after them, if any.
 struct FileRowsPlan {
@@ -40,14 +36,11 @@ FileRowsPlan PlanFileRows(const BmpRowFile& file, const std::optional<ChannelTab
     plan.output.height = chain->Height();
     plan.output.sourceRow = [chain](int y) { return chain->SourceRow(y); };
     plan.output.newImage = chain->NewImage();
-    // The decoded row as a canvas holds it, after the chain's own work.
-    const auto sourceWidth = static_cast<std::size_t>(file.Width());
-    plan.output.workPixels = chain->WorkPixels() + sourceWidth;
-    plan.make = [chain, sourceWidth](int y, const BgraPixel* row, Rgba* work) {
-        if (row == nullptr) return chain->Run(y, nullptr, work);
-        Rgba* const source = work + chain->WorkPixels();
-        std::transform(row, row + sourceWidth, source, AsRgba);
-        return chain->Run(y, source, work);
+    // The decoded row as a canvas holds it, where the first map needs it,
+    // after the chain's own work.
+    plan.output.workPixels = chain->WorkPixels() + static_cast<std::size_t>(file.Width());
+    plan.make = [chain](int y, const BgraPixel* row, Rgba* work) {
+        return row == nullptr ? chain->Run(y, nullptr, work) : chain->RunDecoded(y, row, work);
     };
     return plan;
 }

@@ -21,7 +21,7 @@ void AppendTables(RowMaps& maps, int width, int height, const ChannelTables& tab
 }
 
 RowMapChain::RowMapChain(const RowMaps& maps, int width)
-    : maps_(maps), widest_(static_cast<std::size_t>(width)) {
+    : maps_(maps), sourceWidth_(width), widest_(static_cast<std::size_t>(width)) {
     for (const auto& map : maps) {
         newImage_ = newImage_ || map->NewImage();
         widest_ = std::max(widest_, static_cast<std::size_t>(map->Width()));
@@ -34,13 +34,18 @@ int RowMapChain::SourceRow(int y) const {
     return y;
 }
 
-const Rgba* RowMapChain::RunFirst(std::size_t count, int y, const Rgba* source, Rgba* work) const {
+const Rgba* RowMapChain::RunFirst(std::size_t count, int y, const Rgba* source,
+                                  const BgraPixel* decoded, Rgba* work) const {
     if (count == 0) return source;
     const RowMap& map = *maps_[count - 1];
     const int from = map.SourceRow(y);
-    const Rgba* const in = from < 0 ? nullptr : RunFirst(count - 1, from, source, work);
     // The rows pass back and forth between the two halves of the work.
     Rgba* const out = work + ((count - 1) % 2) * widest_;
+    if (count == 1 && decoded != nullptr && from >= 0) {
+        map.MapDecodedRow(y, decoded, sourceWidth_, work + WorkPixels(), out);
+        return out;
+    }
+    const Rgba* const in = from < 0 ? nullptr : RunFirst(count - 1, from, source, decoded, work);
     map.MapRow(y, in, out);
     return out;
 }

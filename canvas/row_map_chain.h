@@ -54,14 +54,23 @@ class RowMapChain {
     // for -1); `work` holds WorkPixels() pixels and never overlaps `source`.
     // Gives the row made, in `work`.
     const Rgba* Run(int y, const Rgba* source, Rgba* work) const {
-        return RunFirst(maps_.size(), y, source, work);
+        return RunFirst(maps_.size(), y, source, nullptr, work);
+    }
+    // The same from row SourceRow(y) as a file's row decodes (`width` pixels
+    // as the chain was made for, never null), which the first map reads as
+    // it is; `work` holds WorkPixels() pixels and then `width` more.
+    const Rgba* RunDecoded(int y, const BgraPixel* source, Rgba* work) const {
+        return RunFirst(maps_.size(), y, nullptr, source, work);
     }
 
   private:
-    // Row y of the result of the first `count` maps.
-    const Rgba* RunFirst(std::size_t count, int y, const Rgba* source, Rgba* work) const;
+    // Row y of the result of the first `count` maps, from a canvas row or a
+    // decoded one.
+    const Rgba* RunFirst(std::size_t count, int y, const Rgba* source, const BgraPixel* decoded,
+                         Rgba* work) const;
 
     const RowMaps& maps_;
+    int sourceWidth_;
     bool newImage_ = false;
     std::size_t widest_ = 0;
 };

@@ -12,6 +12,12 @@
 
 namespace bmpfx {
 
+void RowMap::MapDecodedRow(int y, const BgraPixel* source, int sourceWidth, Rgba* scratch,
+                           Rgba* out) const {
+    std::transform(source, source + sourceWidth, scratch, [](BgraPixel p) { return AsRgba(p); });
+    MapRow(y, scratch, out);
+}
+
 CanvasResult RowSource::Build() const {
     return BuildOrOutOfMemory([this]() -> CanvasResult {
         CanvasResult result = Canvas::Create(Width(), Height());

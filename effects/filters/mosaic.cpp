@@ -35,12 +35,10 @@ constexpr std::array<ChannelMask, 8> kCellColour = {
 // cell, and whose alpha it keeps where it does.
 constexpr Rgba kBlank{255, 255, 255, 0};
 
-// A source pixel as a canvas holds it.
+// A source pixel as a canvas holds it (a decoded one through the row
+// maps' AsRgba).
 Rgba AsRgba(Rgba p) {
     return p;
-}
-Rgba AsRgba(BgraPixel p) {
-    return Rgba{p.red, p.green, p.blue, p.alpha};
 }
 
 // Division rounded toward minus infinity, for a positive divisor.
@@ -104,6 +102,15 @@ void MosaicRows::Row(int y, int begin, int end, Rgba* out) const {
 }
 
 void MosaicRows::MapRow(int y, const Rgba* source, Rgba* out) const {
+    if (y < paintedRows_) {
+        Paint(source, y, 0, width_, out);
+    } else {
+        std::fill(out, out + width_, kBlank);
+    }
+}
+
+void MosaicRows::MapDecodedRow(int y, const BgraPixel* source, int, Rgba*, Rgba* out) const {
+    // Only the pixels the cells show are read.
     if (y < paintedRows_) {
         Paint(source, y, 0, width_, out);
     } else {

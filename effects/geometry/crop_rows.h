@@ -19,6 +19,11 @@ class CropRows final : public RowMap {
     void MapRow(int, const Rgba* source, Rgba* out) const override {
         std::copy_n(source + x_, width_, out);
     }
+    // Only the window's columns are read.
+    void MapDecodedRow(int, const BgraPixel* source, int, Rgba*, Rgba* out) const override {
+        std::transform(source + x_, source + x_ + width_, out,
+                       [](BgraPixel p) { return AsRgba(p); });
+    }
 
   private:
     int x_;

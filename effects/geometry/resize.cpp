@@ -42,14 +42,19 @@ int SourceRowOf(int j, double inverseScaleY, int height) {
     return (y >= 0.0 && y < height) ? static_cast<int>(y) : -1;
 }
 
-void SampleRow(const Rgba* row, const std::vector<int>& sourceColumn, Rgba* out) {
+Rgba AsRgba(Rgba p) {
+    return p;
+}
+
+template <typename Pixel>
+void SampleRow(const Pixel* row, const std::vector<int>& sourceColumn, Rgba* out) {
     if (row == nullptr) {
         std::fill(out, out + sourceColumn.size(), kOpaqueWhite);
         return;
     }
     for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
         const int column = sourceColumn[i];
-        out[i] = column >= 0 ? row[column] : kOpaqueWhite;
+        out[i] = column >= 0 ? AsRgba(row[column]) : kOpaqueWhite;
     }
 }
 
@@ -67,6 +72,11 @@ int NearestResizeRows::SourceRow(int y) const {
 }
 
 void NearestResizeRows::MapRow(int, const Rgba* source, Rgba* out) const {
+    SampleRow(source, sourceColumn_, out);
+}
+
+void NearestResizeRows::MapDecodedRow(int, const BgraPixel* source, int, Rgba*, Rgba* out) const {
+    // Only the sampled columns are read.
     SampleRow(source, sourceColumn_, out);
 }
 

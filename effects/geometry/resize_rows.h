@@ -24,6 +24,8 @@ class NearestResizeRows final : public RowMap {
     int SourceRow(int y) const override;
     bool NewImage() const override { return true; }
     void MapRow(int y, const Rgba* source, Rgba* out) const override;
+    void MapDecodedRow(int y, const BgraPixel* source, int sourceWidth, Rgba* scratch,
+                       Rgba* out) const override;
 
   private:
     int sourceHeight_;

@@ -44,7 +44,18 @@ class RowMap {
     // from none); the two never overlap. Called for several rows at once
     // from the toolkit's threads.
     virtual void MapRow(int y, const Rgba* source, Rgba* out) const = 0;
+    // The same from row SourceRow(y) as a file's row decodes, blue first
+    // (`sourceWidth` pixels, never null): made a canvas row in `scratch`,
+    // which holds `sourceWidth` pixels, then mapped. A map that reads only
+    // some of the row's pixels reads them where they are instead.
+    virtual void MapDecodedRow(int y, const BgraPixel* source, int sourceWidth, Rgba* scratch,
+                               Rgba* out) const;
 };
+
+// A decoded pixel as a canvas holds it.
+inline Rgba AsRgba(BgraPixel p) {
+    return Rgba{p.red, p.green, p.blue, p.alpha};
+}
 
 // What Build(), saved with SaveAndRelease(path, depth), writes. At 24 and 32
 // bits no canvas is built: each row is made as it is written.

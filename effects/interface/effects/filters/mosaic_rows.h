@@ -23,6 +23,8 @@ class MosaicRows final : public RowSource, public RowMap {
     void Row(int y, int begin, int end, Rgba* out) const override;
     bool NewImage() const override { return true; }
     void MapRow(int y, const Rgba* source, Rgba* out) const override;
+    void MapDecodedRow(int y, const BgraPixel* source, int sourceWidth, Rgba* scratch,
+                       Rgba* out) const override;
     // Rows from this one down are blank: no cell reaches them.
     int PaintedRows() const { return paintedRows_; }
 
