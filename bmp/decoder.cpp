@@ -558,7 +558,7 @@ void StoredRowDecoder::Decode(std::span<const std::uint8_t> row, Bitmap& bitmap,
             break;
         }
         case 24:
-            bitmap.ReadRow24(row, y);
+            DecodeFreshRow24(row.data(), out, width);
             break;
         default:
             bitmap.ReadRow32(row, y);

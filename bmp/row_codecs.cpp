@@ -2,6 +2,7 @@
 #include "row_codecs.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,66 @@ bool EncodeIndexedRow(const Bitmap& bitmap, PaletteMatcher& matcher, std::span<s
     return true;
 }
 
+// Stored 24-bit pixels (blue, green, red) into grid pixels. Four at a time
+// where words are little-endian: twelve bytes, read as a 64-bit and a 32-bit
+// word, hold four pixels, written as two 64-bit words. Alpha keeps what the
+// pixel held with `keepAlpha`, else is 0.
+template <bool keepAlpha>
+void ExpandBgr(const std::uint8_t* in, BgraPixel* out, std::size_t count) {
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kColours = 0x00FFFFFF00FFFFFFu;
+        for (; x + 4 <= count; x += 4, in += 12) {
+            std::uint64_t low;
+            std::uint32_t high;
+            std::memcpy(&low, in, 8);
+            std::memcpy(&high, in + 8, 4);
+            std::uint64_t first = (low & 0xFFFFFFu) | ((low << 8) & 0x00FFFFFF00000000u);
+            std::uint64_t second = (low >> 48) | (std::uint64_t{high & 0xFFu} << 16) |
+                                   (std::uint64_t{high >> 8} << 32);
+            if constexpr (keepAlpha) {
+                std::uint64_t held[2];
+                std::memcpy(held, static_cast<const void*>(out + x), 16);
+                first |= held[0] & ~kColours;
+                second |= held[1] & ~kColours;
+            }
+            std::memcpy(static_cast<void*>(out + x), &first, 8);
+            std::memcpy(static_cast<void*>(out + x + 2), &second, 8);
+        }
+    }
+    for (; x < count; ++x, in += 3) {
+        out[x].blue = in[0];
+        out[x].green = in[1];
+        out[x].red = in[2];
+        if constexpr (!keepAlpha) out[x].alpha = 0;
+    }
+}
+
+// Grid pixels into stored 24-bit pixels, four at a time as ExpandBgr reads
+// them; writes 3 x count bytes and nothing after them.
+void PackBgr(const BgraPixel* in, std::uint8_t* out, std::size_t count) {
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= count; x += 4, out += 12) {
+            std::uint64_t first;
+            std::uint64_t second;
+            std::memcpy(&first, static_cast<const void*>(in + x), 8);
+            std::memcpy(&second, static_cast<const void*>(in + x + 2), 8);
+            const std::uint64_t low =
+                (first & 0xFFFFFFu) | ((first >> 8) & 0xFFFFFF000000u) | (second << 48);
+            const auto high = static_cast<std::uint32_t>(((second >> 16) & 0xFFu) |
+                                                         ((second >> 24) & 0xFFFFFF00u));
+            std::memcpy(out, &low, 8);
+            std::memcpy(out + 8, &high, 4);
+        }
+    }
+    for (; x < count; ++x, out += 3) {
+        out[0] = in[x].blue;
+        out[1] = in[x].green;
+        out[2] = in[x].red;
+    }
+}
+
 std::unique_ptr<PaletteMatcher> MakeMatcher(const Bitmap& bitmap) {
     try {
         return std::make_unique<PaletteMatcher>(bitmap);
@@ -109,20 +170,12 @@ bool Bitmap::ReadRow24(std::span<const std::uint8_t> row, int y) {
     BgraPixel* out = RowStart(*this, y);
     if (out == nullptr) return false;
     // Alpha keeps what the pixel held: 0 straight after SetSize.
-    const std::uint8_t* in = row.data();
-    const int last = width - 1;
-    // Four bytes at a time, the fourth being the next pixel's blue, put back
-    // by the pixel's own alpha; the last pixel may end the buffer.
-    for (int x = 0; x < last; ++x, in += 3) {
-        BgraPixel pixel;
-        std::memcpy(&pixel, in, sizeof pixel);
-        pixel.alpha = out[x].alpha;
-        out[x] = pixel;
-    }
-    out[last].blue = in[0];
-    out[last].green = in[1];
-    out[last].red = in[2];
+    ExpandBgr<true>(row.data(), out, static_cast<std::size_t>(width));
     return true;
+}
+
+void DecodeFreshRow24(const std::uint8_t* row, BgraPixel* out, std::size_t width) {
+    ExpandBgr<false>(row, out, width);
 }
 
 bool Bitmap::ReadRow32(std::span<const std::uint8_t> row, int y) {
@@ -154,15 +207,8 @@ bool Bitmap::WriteRow24(std::span<std::uint8_t> row, int y) const {
     if (row.size() / 3 < static_cast<std::size_t>(width)) return false;
     const BgraPixel* in = RowStart(*this, y);
     if (in == nullptr) return false;
-    std::uint8_t* out = row.data();
-    const int last = width - 1;
-    // Four bytes at a time: the alpha byte lands where the next pixel's blue
-    // goes and is overwritten by it. The last pixel leaves the padding alone.
-    for (int x = 0; x < last; ++x, out += 3)
-        std::memcpy(out, &in[x], sizeof in[x]);
-    out[0] = in[last].blue;
-    out[1] = in[last].green;
-    out[2] = in[last].red;
+    // The padding after the last pixel is left alone.
+    PackBgr(in, row.data(), static_cast<std::size_t>(width));
     return true;
 }
 

@@ -1,7 +1,9 @@
-// The writer's entry to the indexed row encoders: one nearest-colour matcher
-// serves every row of a file. Private to the BMP codec.
+// The codec's own entries to the row codecs: the indexed encoders, whose one
+// nearest-colour matcher serves every row of a file, and decoders the Bitmap
+// API lacks. Private to the BMP codec.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,5 +22,9 @@ bool WriteIndexedRow(const Bitmap& bitmap, PaletteMatcher& matcher, std::span<st
 // most significant bits) into row y, with the colours GetColor gives; false,
 // touching nothing, when the buffer is too short or y is outside the grid.
 bool ReadTwoBitRow(Bitmap& bitmap, std::span<const std::uint8_t> row, int y);
+
+// Decodes `width` stored 24-bit pixels into `out` as ReadRow24 decodes them
+// into a fresh bitmap's row, whose alpha is 0, without reading `out` first.
+void DecodeFreshRow24(const std::uint8_t* row, BgraPixel* out, std::size_t width);
 
 }  // namespace bmpfx

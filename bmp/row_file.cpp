@@ -19,6 +19,7 @@
 #include "row_codecs.h"
 #include "sixteen_bit.h"
 #include "support/files.h"
+#include "support/large_buffer.h"
 #include "support/system_error.h"
 
 namespace bmpfx {
@@ -28,7 +29,7 @@ namespace bmpfx {
 constexpr std::size_t kHeadBytes = std::size_t{64} << 10;
 
 // Bands made at once while a file is written.
-constexpr int kWriteSlots = 2;
+constexpr int kWriteSlots = 4;
 
 struct BmpRowFile::Rows {
     StoredRowDecoder decoder;
@@ -118,11 +119,14 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::FromDescriptor(int fd, std::int64_
     return file;
 }
 
+std::size_t BmpRowFile::BandBytes() const {
+    return std::size_t{rowBytes_} * static_cast<std::size_t>(BandRows(rowBytes_, height_));
+}
+
 std::optional<RowReadFailure> BmpRowFile::ReadStored(int first, int count,
-                                                     std::vector<std::uint8_t>& stored) const {
+                                                     std::span<std::uint8_t> stored) const {
     const std::size_t bytes = std::size_t{rowBytes_} * static_cast<std::size_t>(count);
-    if (stored.size() < bytes && !Resize(stored, bytes))
-        return RowReadFailure{RowReadFailure::Kind::kMemory};
+    if (stored.size() < bytes) return RowReadFailure{RowReadFailure::Kind::kMemory};
     return ReadFully(fd_, stored.data(), bytes,
                      pixelStart_ + std::uint64_t{rowBytes_} * static_cast<std::uint64_t>(first));
 }
@@ -135,8 +139,10 @@ void BmpRowFile::Decode(const std::uint8_t* stored, int count, Bitmap& into, int
         rows_->decoder.Decode(row(i), into, top - i);
 }
 
-void BmpRowFile::DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bitmap& row) const {
-    std::fill(row.pixels.begin(), row.pixels.end(), kTransparentWhite);
+void BmpRowFile::DecodeStored(std::span<const std::uint8_t> stored, int i, Bitmap& row) const {
+    // Every row decoder sets whole pixels, with a fresh row's alpha where
+    // the file has none, but the 16-bit one, which keeps the alpha it finds.
+    if (storedBits_ == 16) std::fill(row.pixels.begin(), row.pixels.end(), kTransparentWhite);
     Decode(stored.data() + static_cast<std::size_t>(i) * rowBytes_, 1, row, 0);
 }
 
@@ -149,8 +155,7 @@ std::optional<RowReadFailure> BmpRowFile::ReadWhole(Bitmap& bitmap) const {
     whole.yPelsPerMeter = shape_.yPelsPerMeter;
     std::vector<std::uint8_t> stored;
     const int bandRows = BandRows(rowBytes_, height_);
-    if (!whole.SetSize(Width(), height_) ||
-        !Resize(stored, std::size_t{rowBytes_} * static_cast<std::size_t>(bandRows))) {
+    if (!whole.SetSize(Width(), height_) || !Resize(stored, BandBytes())) {
         return RowReadFailure{RowReadFailure::Kind::kMemory};
     }
     for (int first = 0; first < height_; first += bandRows) {
@@ -185,9 +190,30 @@ struct Slot {
     // indexed one is matched against.
     Bitmap encoded;
     std::unique_ptr<PaletteMatcher> matcher;
-    std::vector<std::uint8_t> stored;
+    // Room for a band of the file's stored rows.
+    std::span<std::uint8_t> stored;
     std::vector<Rgba> work;
 };
+
+// Fresh room for the stored rows of bands, faulted in at once before it is
+// read into: under virtual machines a page faulted in on first touch costs
+// microseconds.
+using StoredBands = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
+
+// Gives `room` `bands` bands of the file's stored rows, handing each slot
+// its own; false when memory runs out.
+bool ReserveStoredBands(StoredBands& room, const BmpRowFile& file, std::span<Slot> slots) {
+    const std::size_t bandBytes = file.BandBytes();
+    try {
+        ReserveFresh(room, bandBytes * slots.size(), RunSplit);
+        room.resize(bandBytes * slots.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        slots[i].stored = std::span(room.data() + i * bandBytes, bandBytes);
+    return true;
+}
 
 // Readies a slot; false when memory runs out.
 bool Prepare(Slot& slot, const BmpRowFile& file, const RowFileOutput& output, int depth) {
@@ -222,10 +248,6 @@ void StoreEncoded(Slot& slot, std::uint8_t* stored, std::size_t rowBytes) {
         StoreSixteenBitRow(slot.encoded.pixels.data(), slot.encoded.pixels.size(), stored);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Of the bands made on several threads, why the first that could not be read
 // could not be.
@@ -327,6 +349,8 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
     } catch (const std::bad_alloc&) {
         return false;
     }
+    StoredBands storedBands;
+    if (!ReserveStoredBands(storedBands, file, slots)) return false;
     const auto madePixels = static_cast<std::size_t>(output.width);
     FirstReadFailure failures;
     const bool written = WriteBandedFile(
@@ -386,6 +410,11 @@ bool MakeRowFileRows(const BmpRowFile& file, const RowFileOutput& output, const 
                          }
                          slot.work.resize(output.workPixels);
                      } catch (const std::bad_alloc&) {
+                         failed = true;
+                         return;
+                     }
+                     StoredBands storedBand;
+                     if (!ReserveStoredBands(storedBand, file, std::span(&slot, 1))) {
                          failed = true;
                          return;
                      }

@@ -18,10 +18,12 @@
 #include "header_layout.h"
 #include "palette_matcher.h"
 #include "palette_section.h"
+#include "parallel/for_each_range.h"
 #include "parallel/in_order.h"
 #include "row_codecs.h"
 #include "sixteen_bit.h"
 #include "support/files.h"
+#include "support/large_buffer.h"
 
 namespace bmpfx {
 namespace {
@@ -91,14 +93,27 @@ std::array<std::uint8_t, kHeadersSize> StoredHeaders(const ImageShape& shape,
     return EncodeHeaders(file, info);
 }
 
-bool AssignZeroed(std::vector<std::uint8_t>& buffer, std::size_t size) {
+using BandBuffers = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
+
+// Room for `rows` stored rows of the image, in fresh memory faulted in at
+// once (under virtual machines a page faulted in on first touch costs
+// microseconds), with each row's padding zeroed: encoders write only pixel
+// bytes, so the padding stays 0.
+bool ReserveBands(BandBuffers& buffer, const ImageShape& shape, std::size_t rowBytes,
+                  std::size_t rows) {
+    const std::size_t pixelBytes =
+        (static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.depth) + 7) / 8;
     try {
-        buffer.assign(size, 0);
+        ReserveFresh(buffer, rowBytes * rows, RunSplit);
+        buffer.resize(rowBytes * rows);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
+    for (std::size_t row = 0; row < rows; ++row)
+        std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(row * rowBytes + pixelBytes),
+                  buffer.begin() + static_cast<std::ptrdiff_t>((row + 1) * rowBytes), 0);
     return true;
 }
 
@@ -115,11 +130,13 @@ bool WriteRowBands(std::FILE* stream, const ImageShape& shape, std::size_t rowBy
     const int bands = (height + bandRows - 1) / bandRows;
     const std::size_t bandBytes = rowBytes * static_cast<std::size_t>(bandRows);
     int slots = parallel ? std::min(bands, kWriteSlots) : 1;
-    // Zeroed once: encoders write only pixel bytes, so padding stays 0.
-    std::vector<std::uint8_t> buffers;
-    if (!AssignZeroed(buffers, bandBytes * static_cast<std::size_t>(slots))) {
+    BandBuffers buffers;
+    const auto rowsIn = [bandRows](int bands) {
+        return static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(bands);
+    };
+    if (!ReserveBands(buffers, shape, rowBytes, rowsIn(slots))) {
         slots = 1;
-        if (!AssignZeroed(buffers, bandBytes)) return false;
+        if (!ReserveBands(buffers, shape, rowBytes, rowsIn(1))) return false;
     }
     // Band b holds the stored rows from b * bandRows on; stored row i is grid
     // row height - 1 - i, as the file runs bottom-up.
@@ -239,9 +256,10 @@ bool WriteBandedFile(const char* path, const ImageShape& shape, const Bitmap& pa
     const int bands = (height + bandRows - 1) / bandRows;
     const std::size_t bandBytes = rowBytes * static_cast<std::size_t>(bandRows);
     slots = std::min(slots, bands);
-    // Zeroed once: encoders write only pixel bytes, so padding stays 0.
-    std::vector<std::uint8_t> buffers;
-    if (!AssignZeroed(buffers, bandBytes * static_cast<std::size_t>(slots))) return false;
+    BandBuffers buffers;
+    if (!ReserveBands(buffers, shape, rowBytes,
+                      static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(slots)))
+        return false;
     std::vector<char> made(static_cast<std::size_t>(slots), 0);
     const auto rowsOf = [&](int band) { return std::min(bandRows, height - band * bandRows); };
     const auto bandIn = [&](int slot) {

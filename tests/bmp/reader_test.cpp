@@ -489,6 +489,37 @@ TEST(RowCodecs, TwentyFourAndThirtyTwoBitRowsRefuseShortBuffersAndRowsOutsideThe
     EXPECT_EQ(row, std::vector<std::uint8_t>(8, 0x11));
 }
 
+// 24-bit rows pass four pixels at a time with a pixel-by-pixel tail: at every
+// width the bytes come back as they went, alpha keeps what each pixel held,
+// and the bytes after the last pixel are left alone.
+TEST(RowCodecs, TwentyFourBitRowsKeepAlphaAndPaddingAtEveryWidth) {
+    for (int width = 1; width <= 9; ++width) {
+        Bitmap b;
+        ASSERT_TRUE(b.SetSize(width, 1));
+        std::vector<std::uint8_t> stored(static_cast<std::size_t>(width) * 3 + 3);
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            stored[i] = static_cast<std::uint8_t>(7 * i + 1);
+        for (int x = 0; x < width; ++x)
+            b.pixels[static_cast<std::size_t>(x)].alpha = static_cast<std::uint8_t>(200 + x);
+        ASSERT_TRUE(b.ReadRow24(stored, 0));
+        for (int x = 0; x < width; ++x) {
+            const auto at = static_cast<std::size_t>(x) * 3;
+            EXPECT_EQ(b.pixels[static_cast<std::size_t>(x)],
+                      (BgraPixel{stored[at], stored[at + 1], stored[at + 2],
+                                 static_cast<std::uint8_t>(200 + x)}))
+                << "width " << width << ", x " << x;
+        }
+        std::vector<std::uint8_t> written(stored.size(), 0xEE);
+        ASSERT_TRUE(b.WriteRow24(written, 0));
+        const auto pixelBytes = static_cast<std::ptrdiff_t>(width) * 3;
+        EXPECT_TRUE(std::equal(written.begin(), written.begin() + pixelBytes, stored.begin()))
+            << "width " << width;
+        EXPECT_EQ(std::vector<std::uint8_t>(written.begin() + pixelBytes, written.end()),
+                  std::vector<std::uint8_t>(3, 0xEE))
+            << "width " << width;
+    }
+}
+
 // The strict reader takes its stream a band of rows (about 1 MiB) at a time,
 // the wide one its bytes from memory at once. Cut anywhere, in the first band
 // or a later one (where the file is that long), inside a row or a 16-bit

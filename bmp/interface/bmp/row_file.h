@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,14 +65,17 @@ class BmpRowFile {
     // decoded image has.
     const Bitmap& Shape() const { return shape_; }
 
+    // The bytes of the stored rows in a band of the file.
+    std::size_t BandBytes() const;
     // Reads the stored rows [first, first + count) into `stored`; why not
-    // when it cannot. Safe on several threads at once.
+    // when it cannot (kMemory when they do not fit). Safe on several threads
+    // at once.
     std::optional<RowReadFailure> ReadStored(int first, int count,
-                                             std::vector<std::uint8_t>& stored) const;
+                                             std::span<std::uint8_t> stored) const;
     // Decodes stored row i of those ReadStored read into `stored` into
     // `row`, a bitmap one row tall and as wide as the image, whose row then
     // holds what a fresh bitmap's would after the decode.
-    void DecodeStored(const std::vector<std::uint8_t>& stored, int i, Bitmap& row) const;
+    void DecodeStored(std::span<const std::uint8_t> stored, int i, Bitmap& row) const;
 
     // The whole image, as the wide reader decodes it; why not when the file
     // cannot be read or the image cannot be held (kMemory).
