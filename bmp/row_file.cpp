@@ -10,6 +10,7 @@
 #include <span>
 
 #include "bmp/file_rows.h"
+#include "bmp/pixel_order.h"
 #include "bmp/stream_io.h"
 #include "bmp/true_colour_writer.h"
 #include "byte_source.h"
@@ -357,35 +358,33 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
         path, out, slots[0].encoded, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
-            return DecodeBand(file, output, change, slot, first, count, failures,
-                              [&](int s, int y, const BgraPixel* source) {
-                                  std::uint8_t* const stored =
-                                      rows + static_cast<std::size_t>(s) * rowBytes;
-                                  if (!make) {
-                                      if (depth == 24) {
-                                          slot.row.WriteRow24(std::span(stored, rowBytes), 0);
-                                      } else if (depth == 32) {
-                                          slot.row.WriteRow32(std::span(stored, rowBytes), 0);
-                                      } else {
-                                          slot.row.pixels.swap(slot.encoded.pixels);
-                                          StoreEncoded(slot, stored, rowBytes);
-                                          slot.row.pixels.swap(slot.encoded.pixels);
-                                      }
-                                      return;
-                                  }
-                                  const Rgba* made = make(y, source, slot.work.data());
-                                  if (depth == 24) {
-                                      StoreFileRow<3>(made, madePixels, stored);
-                                  } else if (depth == 32) {
-                                      StoreFileRow<4>(made, madePixels, stored);
-                                  } else {
-                                      std::transform(made, made + madePixels,
-                                                     slot.encoded.pixels.begin(), [](Rgba p) {
-                                                         return BgraPixel{p.b, p.g, p.r, p.a};
-                                                     });
-                                      StoreEncoded(slot, stored, rowBytes);
-                                  }
-                              });
+            return DecodeBand(
+                file, output, change, slot, first, count, failures,
+                [&](int s, int y, const BgraPixel* source) {
+                    std::uint8_t* const stored = rows + static_cast<std::size_t>(s) * rowBytes;
+                    if (!make) {
+                        if (depth == 24) {
+                            slot.row.WriteRow24(std::span(stored, rowBytes), 0);
+                        } else if (depth == 32) {
+                            slot.row.WriteRow32(std::span(stored, rowBytes), 0);
+                        } else {
+                            slot.row.pixels.swap(slot.encoded.pixels);
+                            StoreEncoded(slot, stored, rowBytes);
+                            slot.row.pixels.swap(slot.encoded.pixels);
+                        }
+                        return;
+                    }
+                    const Rgba* made = make(y, source, slot.work.data());
+                    if (depth == 24) {
+                        StoreFileRow<3>(made, madePixels, stored);
+                    } else if (depth == 32) {
+                        StoreFileRow<4>(made, madePixels, stored);
+                    } else {
+                        std::transform(made, made + madePixels, slot.encoded.pixels.begin(),
+                                       [](Rgba p) { return ToBgra(p); });
+                        StoreEncoded(slot, stored, rowBytes);
+                    }
+                });
         });
     if (!written && readFailure != nullptr) *readFailure = failures.Get();
     return written;

@@ -13,6 +13,7 @@
 #include <bmpfx/limits.h>
 
 #include "bmp/file_rows.h"
+#include "bmp/pixel_order.h"
 #include "bmp/true_colour_writer.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
@@ -20,16 +21,7 @@
 #include "support/large_buffer.h"
 
 namespace bmpfx {
-namespace {
-
-Rgba ToRgba(BgraPixel p) {
-    return Rgba{p.red, p.green, p.blue, p.alpha};
-}
-BgraPixel ToBgra(Rgba p) {
-    return BgraPixel{p.b, p.g, p.r, p.a};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 const char* Describe(CanvasError error) {
     switch (error) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bmp/file_rows.h"
+#include "bmp/pixel_order.h"
 #include "bmp/true_colour_writer.h"
 #include "canvas/out_of_memory.h"
 #include "parallel/for_each_range.h"
@@ -14,7 +15,7 @@ namespace bmpfx {
 
 void RowMap::MapDecodedRow(int y, const BgraPixel* source, int sourceWidth, Rgba* scratch,
                            Rgba* out) const {
-    std::transform(source, source + sourceWidth, scratch, [](BgraPixel p) { return AsRgba(p); });
+    std::transform(source, source + sourceWidth, scratch, [](BgraPixel p) { return ToRgba(p); });
     MapRow(y, scratch, out);
 }
 

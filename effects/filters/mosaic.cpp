@@ -6,6 +6,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "bmp/pixel_order.h"
 #include "canvas/out_of_memory.h"
 #include "effects/filters/mosaic_rows.h"
 #include "parallel/for_each_range.h"
@@ -34,12 +35,6 @@ constexpr std::array<ChannelMask, 8> kCellColour = {
 // The pixel of a blank canvas, which the mosaic leaves where it paints no
 // cell, and whose alpha it keeps where it does.
 constexpr Rgba kBlank{255, 255, 255, 0};
-
-// A source pixel as a canvas holds it (a decoded one through the row
-// maps' AsRgba).
-Rgba AsRgba(Rgba p) {
-    return p;
-}
 
 // Division rounded toward minus infinity, for a positive divisor.
 constexpr int FloorDiv(int n, int d) {
@@ -138,7 +133,7 @@ void MosaicRows::Paint(const Pixel* source, int y, int begin, int end, Rgba* out
             const ChannelMask& mask = kCellColour[static_cast<std::size_t>((i & 1) * 4 + (j & 3))];
             // The alpha is not painted: it keeps the blank canvas's.
             for (int k = 0; k < run; ++k) {
-                const Rgba p = AsRgba(source[x + k]);
+                const Rgba p = ToRgba(source[x + k]);
                 target[k] = Rgba{static_cast<std::uint8_t>(p.r & mask.r),
                                  static_cast<std::uint8_t>(p.g & mask.g),
                                  static_cast<std::uint8_t>(p.b & mask.b), kBlank.a};

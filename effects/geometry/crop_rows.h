@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bmp/pixel_order.h"
 #include "canvas/row_source.h"
 
 namespace bmpfx {
@@ -22,7 +23,7 @@ class CropRows final : public RowMap {
     // Only the window's columns are read.
     void MapDecodedRow(int, const BgraPixel* source, int, Rgba*, Rgba* out) const override {
         std::transform(source + x_, source + x_ + width_, out,
-                       [](BgraPixel p) { return AsRgba(p); });
+                       [](BgraPixel p) { return ToRgba(p); });
     }
 
   private:

@@ -5,6 +5,7 @@
 
 #include <bmpfx/canvas/canvas.h>
 
+#include "bmp/pixel_order.h"
 #include "canvas/out_of_memory.h"
 #include "geometry/resize_rows.h"
 #include "parallel/for_each_range.h"
@@ -42,10 +43,6 @@ int SourceRowOf(int j, double inverseScaleY, int height) {
     return (y >= 0.0 && y < height) ? static_cast<int>(y) : -1;
 }
 
-Rgba AsRgba(Rgba p) {
-    return p;
-}
-
 template <typename Pixel>
 void SampleRow(const Pixel* row, const std::vector<int>& sourceColumn, Rgba* out) {
     if (row == nullptr) {
@@ -54,7 +51,7 @@ void SampleRow(const Pixel* row, const std::vector<int>& sourceColumn, Rgba* out
     }
     for (std::size_t i = 0; i < sourceColumn.size(); ++i) {
         const int column = sourceColumn[i];
-        out[i] = column >= 0 ? AsRgba(row[column]) : kOpaqueWhite;
+        out[i] = column >= 0 ? ToRgba(row[column]) : kOpaqueWhite;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <bmpfx/bitmap/rescale.h>
 #include <bmpfx/limits.h>
 
+#include "bmp/pixel_order.h"
 #include "effects/geometry/planned_turn.h"
 #include "geometry/crop_rows.h"
 #include "geometry/flop_rows.h"
@@ -45,7 +46,7 @@ Bitmap TakeBitmap(Canvas& c) {
     if (bitmap.Width() != c.width || bitmap.Height() != c.height) bitmap.SetSize(c.width, c.height);
     for (std::size_t i = 0; i < c.pixels.size() && i < bitmap.pixels.size(); ++i) {
         const Rgba p = c.pixels[i];
-        bitmap.pixels[i] = BgraPixel{p.b, p.g, p.r, p.a};
+        bitmap.pixels[i] = ToBgra(p);
     }
     return bitmap;
 }

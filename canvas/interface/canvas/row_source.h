@@ -52,11 +52,6 @@ class RowMap {
                                Rgba* out) const;
 };
 
-// A decoded pixel as a canvas holds it.
-inline Rgba AsRgba(BgraPixel p) {
-    return Rgba{p.red, p.green, p.blue, p.alpha};
-}
-
 // What Build(), saved with SaveAndRelease(path, depth), writes. At 24 and 32
 // bits no canvas is built: each row is made as it is written.
 bool SaveRows(const RowSource& rows, const char* path, int depth);
