@@ -5,11 +5,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace bmpfx {
 
 std::FILE* OpenStream(const char* path, const char* mode) {
-    return std::fopen(path, mode);
+    if (std::string_view(mode) != "wb") return std::fopen(path, mode);
+    // Truncating a file that is empty already is left out: ext4 takes a file
+    // truncated to nothing for one being replaced and writes it all back to
+    // the disk when it is closed, which costs milliseconds for a fresh file
+    // (the program's temporary OUT) that replaces nothing.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 ||
+        (S_ISREG(status.st_mode) && status.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* const stream = ::fdopen(fd, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
 }
 
 std::FILE* StreamOver(int fd, const char* mode) {

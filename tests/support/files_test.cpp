@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,28 @@ TEST(ReadAtTest, ThreadsSharingADescriptorEachReadTheirOwnOffsets) {
     EXPECT_EQ(CloseDescriptor(fd), 0);
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(wrong[t], 0) << "thread " << t;
+}
+
+// A stream opened to write ("wb") holds only what is written to it, whether
+// the file was missing, empty or longer than what is written.
+TEST(OpenStreamTest, WritingReplacesWhatEveryFileHeld) {
+    const TempDir dir;
+    for (const std::size_t before : {std::size_t{0}, std::size_t{1} << 16}) {
+        const std::string path = dir.File("written.bin");
+        WriteFileBytes(path, Bytes(before, 0xAB));
+        std::FILE* const stream = OpenStream(path.c_str(), "wb");
+        ASSERT_NE(stream, nullptr);
+        const Bytes written{1, 2, 3};
+        EXPECT_EQ(std::fwrite(written.data(), 1, written.size(), stream), written.size());
+        EXPECT_EQ(std::fclose(stream), 0);
+        EXPECT_EQ(ReadFileBytes(path), written) << before << " bytes before";
+    }
+    const std::string fresh = dir.File("fresh.bin");
+    std::FILE* const stream = OpenStream(fresh.c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(ReadFileBytes(fresh), Bytes{});
+    EXPECT_EQ(OpenStream(dir.File("missing/x.bin").c_str(), "wb"), nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace bmpfx {
 
 // std::fopen with a mode of "rb" or "wb"; nullptr, with errno, on failure.
+// "wb" empties a file that holds anything, as std::fopen does.
 std::FILE* OpenStream(const char* path, const char* mode);
 // A stream over an open descriptor, which it then owns and closes; nullptr,
 // with errno, on failure.
