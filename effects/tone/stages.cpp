@@ -10,13 +10,20 @@
 
 namespace bmpfx::stages {
 Stage MapChannels(const ChannelTables& tables) {
-    return TableStage(
-        InPlaceStage(StageNeed::kRow,
-                     [tables](Canvas& c) {
-                         ForEachElement(c.pixels.data(), c.pixelCount,
-                                        [&tables](Rgba& p) { p = bmpfx::MapChannels(p, tables); });
-                     }),
-        tables);
+    return TableStage(InPlaceStage(StageNeed::kRow,
+                                   [tables](Canvas& c) {
+                                       Rgba* const pixels = c.pixels.data();
+                                       ForEachRange(
+                                           c.pixelCount, 1,
+                                           [pixels, &tables](std::int64_t begin, std::int64_t end) {
+                                               // A copy of its own: the compiler then knows that
+                                               // no pixel written changes a table.
+                                               const ChannelTables local = tables;
+                                               for (std::int64_t i = begin; i < end; ++i)
+                                                   pixels[i] = bmpfx::MapChannels(pixels[i], local);
+                                           });
+                                   }),
+                      tables);
 }
 
 Stage Brightness(double factor) {
