@@ -21,7 +21,6 @@
 #include "support/large_buffer.h"
 
 namespace bmpfx {
-namespace {}  // namespace
 
 const char* Describe(CanvasError error) {
     switch (error) {
