@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace bmpfx {
 namespace {
@@ -143,6 +144,46 @@ void PackBgr(const BgraPixel* in, std::uint8_t* out, std::size_t count) {
     }
 }
 
+// Indices into the colours as stored 24-bit pixels; four at a time where
+// words are little-endian, as PackBgr writes them.
+template <int bits>
+void IndicesToBgr(const std::uint32_t* colours, const std::uint8_t* in, std::uint8_t* out,
+                  std::size_t count) {
+    constexpr std::size_t perByte = 8 / bits;
+    constexpr unsigned mask = (1u << bits) - 1;
+    const auto colour = [&](std::size_t x) -> std::uint64_t {
+        // The first pixel of a byte sits in its most significant bits.
+        const auto shift = static_cast<unsigned>(8 - bits - static_cast<int>(x % perByte) * bits);
+        return colours[(in[x / perByte] >> shift) & mask];
+    };
+    std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= count; x += 4, out += 12) {
+            const std::uint64_t third = colour(x + 2);
+            const std::uint64_t low = colour(x) | (colour(x + 1) << 24) | (third << 48);
+            const auto high = static_cast<std::uint32_t>((third >> 16) | (colour(x + 3) << 8));
+            std::memcpy(out, &low, 8);
+            std::memcpy(out + 8, &high, 4);
+        }
+    }
+    for (; x < count; ++x, out += 3) {
+        const auto stored = static_cast<std::uint32_t>(colour(x));
+        out[0] = static_cast<std::uint8_t>(stored);
+        out[1] = static_cast<std::uint8_t>(stored >> 8);
+        out[2] = static_cast<std::uint8_t>(stored >> 16);
+    }
+}
+
+template <int bits>
+void StoreColours(const Bitmap& bitmap, std::array<std::uint32_t, 256>& colours) {
+    std::array<BgraPixel, 1 << bits> local;
+    const BgraPixel* table = ColorTable<bits>(bitmap, local);
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        colours[i] = std::uint32_t{table[i].blue} | (std::uint32_t{table[i].green} << 8) |
+                     (std::uint32_t{table[i].red} << 16);
+    }
+}
+
 std::unique_ptr<PaletteMatcher> MakeMatcher(const Bitmap& bitmap) {
     try {
         return std::make_unique<PaletteMatcher>(bitmap);
@@ -224,6 +265,40 @@ bool Bitmap::WriteRow32(std::span<std::uint8_t> row, int y) const {
         out[3] = in[x].alpha;
     }
     return true;
+}
+
+std::optional<IndexedToBgr> IndexedToBgr::For(const Bitmap& bitmap, int bits) {
+    IndexedToBgr converter;
+    converter.bits_ = bits;
+    switch (bits) {
+        case 1:
+            StoreColours<1>(bitmap, converter.colours_);
+            return converter;
+        case 2:
+            StoreColours<2>(bitmap, converter.colours_);
+            return converter;
+        case 4:
+            StoreColours<4>(bitmap, converter.colours_);
+            return converter;
+        case 8:
+            StoreColours<8>(bitmap, converter.colours_);
+            return converter;
+        default:
+            return std::nullopt;
+    }
+}
+
+void IndexedToBgr::Convert(const std::uint8_t* row, std::uint8_t* out, std::size_t width) const {
+    switch (bits_) {
+        case 1:
+            return IndicesToBgr<1>(colours_.data(), row, out, width);
+        case 2:
+            return IndicesToBgr<2>(colours_.data(), row, out, width);
+        case 4:
+            return IndicesToBgr<4>(colours_.data(), row, out, width);
+        default:
+            return IndicesToBgr<8>(colours_.data(), row, out, width);
+    }
 }
 
 bool ReadTwoBitRow(Bitmap& bitmap, std::span<const std::uint8_t> row, int y) {

@@ -322,6 +322,24 @@ bool DecodeBand(const BmpRowFile& file, const RowFileOutput& output, const Pixel
     return true;
 }
 
+// Reads the file's stored rows [first, first + count) and converts each into
+// the result's row of the same number. False when they cannot be read, which
+// `failures` notes.
+bool ConvertBand(const BmpRowFile& file, const IndexedToBgr& toBgr, std::span<std::uint8_t> stored,
+                 int first, int count, std::uint8_t* rows, std::size_t rowBytes,
+                 FirstReadFailure& failures) {
+    if (const auto failure = file.ReadStored(first, count, stored)) {
+        failures.Note(first, *failure);
+        return false;
+    }
+    const auto width = static_cast<std::size_t>(file.Width());
+    for (int s = 0; s < count; ++s) {
+        toBgr.Convert(stored.data() + static_cast<std::size_t>(s) * file.StoredRowBytes(),
+                      rows + static_cast<std::size_t>(s) * rowBytes, width);
+    }
+    return true;
+}
+
 bool Fits(const BmpRowFile& file, const RowFileOutput& output, const RowMake& make) {
     return output.width >= 1 && output.height >= 1 &&
            (make ||
@@ -353,11 +371,18 @@ bool WriteRowFile(const BmpRowFile& file, const char* path, const RowFileOutput&
     StoredBands storedBands;
     if (!ReserveStoredBands(storedBands, file, slots)) return false;
     const auto madePixels = static_cast<std::size_t>(output.width);
+    // Indices written at 24 bits as they are turn straight into the bytes
+    // their colours are stored as, row for row.
+    std::optional<IndexedToBgr> toBgr;
+    if (depth == 24 && !change && !make) toBgr = IndexedToBgr::For(shape, file.StoredBits());
     FirstReadFailure failures;
     const bool written = WriteBandedFile(
         path, out, slots[0].encoded, kWriteSlots,
         [&](int slotIndex, int first, int count, std::uint8_t* rows, std::size_t rowBytes) {
             Slot& slot = slots[static_cast<std::size_t>(slotIndex)];
+            if (toBgr)
+                return ConvertBand(file, *toBgr, slot.stored, first, count, rows, rowBytes,
+                                   failures);
             return DecodeBand(
                 file, output, change, slot, first, count, failures,
                 [&](int s, int y, const BgraPixel* source) {

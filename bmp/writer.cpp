@@ -18,6 +18,7 @@
 #include "header_layout.h"
 #include "palette_matcher.h"
 #include "palette_section.h"
+#include "parallel/each_item.h"
 #include "parallel/for_each_range.h"
 #include "parallel/in_order.h"
 #include "row_codecs.h"
@@ -270,6 +271,22 @@ bool WriteBandedFile(const char* path, const ImageShape& shape, const Bitmap& pa
         if (!WriteBytes(headers.data(), headers.size(), stream)) return false;
         if (IsIndexedDepth(shape.depth) && !WritePaletteSection(paletteOf, stream)) return false;
         if (shape.depth == 16 && !WriteSixteenBitMasks(stream)) return false;
+        // A regular file takes each band at its own offset, so each thread
+        // writes the bands it makes: a band handed to another thread to be
+        // written costs more in its copying between the processors' caches
+        // than making it did.
+        const int fd = DescriptorOf(stream);
+        FileKind kind;
+        if (std::fflush(stream) == 0 && fd >= 0 && DescribeFile(fd, kind) && kind.regular) {
+            const std::uint64_t pixelStart = kHeadersSize + layout->paletteBytes;
+            return ForEachItemInOwnSlot(bands, slots, [&](int band, int slot) {
+                return encode(slot, band * bandRows, rowsOf(band), bandIn(slot), rowBytes) &&
+                       WriteAllAt(fd, bandIn(slot),
+                                  rowBytes * static_cast<std::size_t>(rowsOf(band)),
+                                  pixelStart +
+                                      std::uint64_t{bandBytes} * static_cast<std::uint64_t>(band));
+            });
+        }
         return MakeAndUseInOrder(
             bands, slots,
             [&](int band, int slot) {

@@ -60,6 +60,9 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
         }
         mode = *parsed;
     }
+    // Only the exports take their paths through the locale; loading it costs
+    // the other commands a millisecond.
+    UseEnvironmentLocale();
     if (!ToExportPath(in)) return UsageError(command, "IN is not valid text in the current locale");
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 

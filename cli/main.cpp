@@ -11,7 +11,6 @@
 #include "exit_codes.h"
 #include "pipeline/nearest_name.h"
 #include "standard_output.h"
-#include "support/export_paths.h"
 #include "support/memory_reuse.h"
 #include "support/program_entry.h"
 #include "support/termination_signals.h"
@@ -46,7 +45,6 @@ int Run(std::span<char* const> args) {
 
 int bmpfx::ProgramMain(int argc, char** argv) {
     ReuseFreedMemory();
-    UseEnvironmentLocale();
     HandleTerminationSignals();
     cli::WarnAboutThreadSetting();
     // Text on standard output (help, info, --version) is checked to its end.

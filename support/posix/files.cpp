@@ -38,6 +38,10 @@ std::FILE* StreamOver(int fd, const char* mode) {
     return ::fdopen(fd, mode);
 }
 
+int DescriptorOf(std::FILE* stream) {
+    return ::fileno(stream);
+}
+
 int OpenReadOnly(const char* path) {
     return ::open(path, O_RDONLY | O_CLOEXEC);
 }
@@ -60,6 +64,21 @@ bool WriteAll(int fd, const void* from, std::size_t bytes) {
         }
         at += written;
         bytes -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool WriteAllAt(int fd, const void* from, std::size_t bytes, std::uint64_t offset) {
+    const auto* at = static_cast<const unsigned char*>(from);
+    while (bytes > 0) {
+        const ssize_t written = ::pwrite(fd, at, bytes, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        at += written;
+        bytes -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
     }
     return true;
 }

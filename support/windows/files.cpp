@@ -58,6 +58,10 @@ std::FILE* StreamOver(int fd, const char* mode) {
     return _fdopen(fd, mode);
 }
 
+int DescriptorOf(std::FILE* stream) {
+    return _fileno(stream);
+}
+
 int OpenReadOnly(const char* path) {
     // A folder opens too, as on Linux, for the caller to refuse it by its kind.
     return OpenDescriptor(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
@@ -79,6 +83,34 @@ bool WriteAll(int fd, const void* from, std::size_t bytes) {
         if (written < 0) return false;
         at += written;
         bytes -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool WriteAllAt(int fd, const void* from, std::size_t bytes, std::uint64_t offset) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return false;
+    }
+    const auto* at = static_cast<const unsigned char*>(from);
+    while (bytes > 0) {
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(offset);
+        where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const auto piece = static_cast<DWORD>(std::min<std::size_t>(bytes, 1u << 30));
+        DWORD written = 0;
+        if (WriteFile(handle, at, piece, &written, &where) == 0) {
+            errno = ErrnoOf(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        at += written;
+        bytes -= written;
+        offset += written;
     }
     return true;
 }

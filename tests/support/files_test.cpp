@@ -53,6 +53,47 @@ TEST(ReadAtTest, ThreadsSharingADescriptorEachReadTheirOwnOffsets) {
         EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
+// Threads writing pieces of one file through one descriptor, each at its own
+// offsets and out of order, leave every byte where it was written; a
+// descriptor open only for reading refuses the write.
+TEST(WriteAllAtTest, ThreadsSharingADescriptorEachWriteTheirOwnOffsets) {
+    constexpr std::size_t kPieces = 64;
+    constexpr std::size_t kPiece = 12345;  // pieces straddle pages
+    Bytes content(kPieces * kPiece);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const TempDir dir;
+    const std::string path = dir.File("pieces.bin");
+    std::FILE* const stream = OpenStream(path.c_str(), "wb");
+    ASSERT_NE(stream, nullptr);
+    const int fd = DescriptorOf(stream);
+
+    constexpr int kThreads = 4;
+    std::vector<int> failed(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // From the end back: the file grows from its last piece.
+            for (std::size_t n = kPieces - 1 - static_cast<std::size_t>(t); n < kPieces;
+                 n -= kThreads) {
+                if (!WriteAllAt(fd, content.data() + n * kPiece, kPiece, n * kPiece)) ++failed[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::fclose(stream), 0);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failed[t], 0) << "thread " << t;
+    EXPECT_EQ(ReadFileBytes(path), content);
+
+    const int reading = OpenReadOnly(path.c_str());
+    ASSERT_GE(reading, 0);
+    EXPECT_FALSE(WriteAllAt(reading, content.data(), kPiece, 0));
+    EXPECT_EQ(CloseDescriptor(reading), 0);
+    EXPECT_EQ(ReadFileBytes(path), content);
+}
+
 // A stream opened to write ("wb") holds only what is written to it, whether
 // the file was missing, empty or longer than what is written.
 TEST(OpenStreamTest, WritingReplacesWhatEveryFileHeld) {

@@ -17,6 +17,9 @@ std::FILE* OpenStream(const char* path, const char* mode);
 // with errno, on failure.
 std::FILE* StreamOver(int fd, const char* mode);
 
+// The descriptor a stream reads or writes through.
+int DescriptorOf(std::FILE* stream);
+
 // A descriptor open for reading in binary mode, or -1 with errno.
 int OpenReadOnly(const char* path);
 // A descriptor open for writing an existing file from its start, not
@@ -27,6 +30,11 @@ int CloseDescriptor(int fd);
 
 // Writes all `bytes`; false, with errno, when a write fails.
 bool WriteAll(int fd, const void* from, std::size_t bytes);
+// Writes all `bytes` from `offset` on, as ReadAt reads: safe to call from
+// several threads at once on one descriptor, each at its own offset (pwrite
+// on POSIX, WriteFile at an explicit offset on Windows). False, with errno,
+// when a write fails.
+bool WriteAllAt(int fd, const void* from, std::size_t bytes, std::uint64_t offset);
 
 // Reads at most `bytes` from where the descriptor stands: the count read, 0 at
 // the end, -1 with errno.
