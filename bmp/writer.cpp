@@ -278,7 +278,9 @@ bool WriteBandedFile(const char* path, const ImageShape& shape, const Bitmap& pa
         const int fd = DescriptorOf(stream);
         FileKind kind;
         if (std::fflush(stream) == 0 && fd >= 0 && DescribeFile(fd, kind) && kind.regular) {
-            const std::uint64_t pixelStart = kHeadersSize + layout->paletteBytes;
+            const std::int64_t rowsStart = CurrentOffset(fd);
+            if (rowsStart < 0) return false;
+            const auto pixelStart = static_cast<std::uint64_t>(rowsStart);
             return ForEachItemInOwnSlot(bands, slots, [&](int band, int slot) {
                 return encode(slot, band * bandRows, rowsOf(band), bandIn(slot), rowBytes) &&
                        WriteAllAt(fd, bandIn(slot),
