@@ -82,7 +82,7 @@ resize50 resize=0.5,0.5
 rotate30 rotate=30
 trim trim
 rescale50 rescale P 50
-mosaic8 mosaic=8 (against a stb round trip: no peer has it)
+mosaic8 mosaic=8 (against a peer's plain round trip)
 OPS
 }
 row() {  # NAME "project peer peer_ms ratio"
@@ -127,7 +127,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 ms_of() {  # COMMAND...: wall-clock ms of one run
   local start
   start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
+  "$@" </dev/null >/dev/null 2>&1
   echo $(( ($(date +%s%N) - start) / 100000 )) | awk '{ printf "%.1f\n", $1 / 10 }'
 }
 echo "== threads ($thread_rounds alternating rounds)"
@@ -160,7 +160,7 @@ threads=$(threads_table)
 # ---- memory
 echo "== peak memory"
 peak_mib() {  # COMMAND...: the peak resident set in MiB, rounded up
-  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1 || { echo "failed"; return; }
+  /usr/bin/time -f %M -o "$work/rss" "$@" </dev/null >/dev/null 2>&1 || { echo "failed"; return; }
   awk '{ printf "%d\n", ($1 + 1023) / 1024 }' "$work/rss"
 }
 memory_table() {
