@@ -5,7 +5,8 @@
 #   body), documents what follows it: "//" is read as "///" and "/*" as "/**".
 #   When it stands over a run of one-line declarations, the run, up to the
 #   next blank line or comment, becomes a member group, which doxygen
-#   (DISTRIBUTE_GROUP_DOC) documents with that one comment.
+#   (DISTRIBUTE_GROUP_DOC) documents with that one comment;
+# - a comment after a declaration, on its line, documents that declaration.
 function close_group() { if (grouped) { print "///@}"; grouped = 0 } }
 function scope() { return depth == 0 ? "decl" : kinds[depth] }
 function braces(text,    line) {  # sets opens and closes for one line of code
@@ -36,10 +37,10 @@ opening && /^ \*/ { print; next }
 { opening = 0 }
 in_comment { if (/\*\//) in_comment = 0; pending = pending $0 "\n"; next }
 # A comment of its own among declarations: held until the line it documents.
-scope() != "code" && (/^[ \t]*\/\/([^\/]|$)/ || /^[ \t]*\/\*[ \t]/) {
+scope() != "code" && (/^[ \t]*\/\/([^\/]|$)/ || /^[ \t]*\/\/\/([^<]|$)/ || /^[ \t]*\/\*[ \t*]/) {
   if (pending == "") close_group()
-  if (/^[ \t]*\/\*/) { sub(/\/\*/, "/**"); if (!/\*\//) in_comment = 1 }
-  else sub(/\/\//, "///")
+  if (/^[ \t]*\/\*/) { if (!/^[ \t]*\/\*\*/) sub(/\/\*/, "/**"); if (!/\*\//) in_comment = 1 }
+  else if (!/^[ \t]*\/\/\//) sub(/\/\//, "///")
   pending = pending $0 "\n"
   next
 }
@@ -52,6 +53,8 @@ scope() != "code" && (/^[ \t]*\/\/([^\/]|$)/ || /^[ \t]*\/\*[ \t]/) {
     # that opens a body or a scope takes the comment alone.
     flush_comment(scope() == "decl" && opens <= closes)
   }
+  # A comment after a declaration documents that declaration.
+  if (scope() != "code" && /[;,{][ \t]+\/\/ /) sub(/[ \t]+\/\/ /, " ///< ")
   print
   for (i = 0; i < opens; i++) {
     depth++

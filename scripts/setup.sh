@@ -3,7 +3,8 @@
 # Debian packages, through apt-get (run as root, or with sudo available).
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev binutils pkg-config)
+# doxygen builds the API reference, which the tests check.
+packages=(cmake g++ make libgtest-dev libbenchmark-dev binutils pkg-config doxygen)
 # The Python package, which the release preset builds and tests.
 packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-numpy python3-pil
   python3-pytest python3-distributed)

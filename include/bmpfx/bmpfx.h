@@ -29,6 +29,7 @@ typedef char16_t bmpfx_char16;
 extern "C" {
 #endif
 
+/* What BMPFun and BMPNoise return whenever they return. */
 #define BMPFX_RESULT 999
 
 /* Loads the input, applies a distortion and writes a 24-bit BMP file:

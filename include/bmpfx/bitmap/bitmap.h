@@ -17,11 +17,13 @@ enum class ReadResult : int;
 // One pixel in memory, and the byte order of a palette entry and of a 32-bit
 // pixel in a BMP file.
 struct BgraPixel {
+    // The channels, 0 to 255.
     std::uint8_t blue = 0;
     std::uint8_t green = 0;
     std::uint8_t red = 0;
     std::uint8_t alpha = 0;
 
+    // Equal when all four channels are.
     friend bool operator==(const BgraPixel&, const BgraPixel&) = default;
 };
 
@@ -33,6 +35,10 @@ constexpr bool IsIndexedDepth(int depth) {
     return depth == 1 || depth == 4 || depth == 8;
 }
 
+// An image as a BMP file holds it: width x height pixels, rows from the top,
+// the depth it is written at (1, 4, 8, 16, 24 or 32 bits), a palette at the
+// indexed depths and the resolution. Reading and writing files belong to the
+// BMP format (<bmpfx/bmp/format.h>), which defines those members.
 class Bitmap {
   public:
     // A 1 x 1 bitmap at 24 bits per pixel with no palette and no resolution.
@@ -48,6 +54,7 @@ class Bitmap {
     Bitmap& operator=(Bitmap&& other) noexcept;
     ~Bitmap() = default;
 
+    // The depth the bitmap is written at, and its size in pixels.
     int BitDepth() const { return bitDepth; }
     int Width() const { return width; }
     int Height() const { return height; }
@@ -76,12 +83,18 @@ class Bitmap {
     // 2^bitDepth, but 2^24 at 32 bits.
     int NumberOfColors() const;
 
+    // Stores a resolution given in dots per inch as pixels per metre (x 39.37,
+    // truncated).
     void SetDotsPerInch(int horizontal, int vertical);
     // Both store 3780 (96 dots per inch) into an unset resolution before reading it.
     int HorizontalDotsPerInch();
     int VerticalDotsPerInch();
 
+    // Fills the palette with the depth's default colours; false, and no change,
+    // at a depth without a palette.
     bool BuildDefaultPalette();
+    // Fills the palette with evenly spaced greys from black to white (alpha 0);
+    // false, and no change, at a depth without a palette.
     bool BuildGrayPalette();
 
     // Reads a BMP file. On any failure but a wrong signature the bitmap is

@@ -4,6 +4,7 @@
 
 namespace bmpfx {
 
+// Turns the switch on, off, and reads it.
 void EnableWarnings();
 void DisableWarnings();
 bool WarningsEnabled();

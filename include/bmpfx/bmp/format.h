@@ -7,6 +7,9 @@
 
 namespace bmpfx {
 
+// The signature every file starts with, and the sizes of the file header, the
+// 40-byte info header, both together (where the palette of a 40-byte header
+// starts) and the three masks that may follow a 40-byte header.
 inline constexpr std::uint16_t kBmpSignature = 19778;  // the bytes 'B' 'M', little-endian
 inline constexpr int kFileHeaderSize = 14;
 inline constexpr int kInfoHeaderSize = 40;
@@ -20,6 +23,8 @@ inline constexpr std::uint32_t kInfoHeaderV3AlphaSize = 56;
 inline constexpr std::uint32_t kInfoHeaderV4Size = 108;
 inline constexpr std::uint32_t kInfoHeaderV5Size = 124;
 
+// The compression field's values: uncompressed, 8-bit and 4-bit run lengths,
+// bit-field masks.
 inline constexpr std::uint32_t kCompressionRgb = 0;
 inline constexpr std::uint32_t kCompressionRle8 = 1;
 inline constexpr std::uint32_t kCompressionRle4 = 2;
@@ -30,14 +35,20 @@ inline constexpr std::uint32_t kCompressionJpegOrRle24 = 4;
 inline constexpr std::uint32_t kCompressionPng = 5;
 inline constexpr std::uint32_t kCompressionAlphaBitFields = 6;
 
+// The OS/2 core header: 16-bit sizes and 3-byte palette entries.
 inline constexpr std::uint32_t kOs2CoreHeaderSize = 12;
 // Sizes from 16 to 64 bytes, other than the Windows ones, are OS/2 2.x headers.
 inline constexpr std::uint32_t kOs2V2MinHeaderSize = 16;
 inline constexpr std::uint32_t kOs2V2MaxHeaderSize = 64;
 
+// The resolution a new header holds.
 inline constexpr std::int32_t kDefaultPelsPerMeter = 3780;  // 96 dots per inch
 
+// The 14-byte file header, field by field as stored (little-endian): the
+// signature, the file's size, two reserved fields and the offset of the
+// pixel data.
 struct BitmapFileHeader {
+    // The fields in the file's order.
     std::uint16_t bfType = kBmpSignature;
     std::uint32_t bfSize = 0;
     std::uint16_t bfReserved1 = 0;
@@ -48,7 +59,11 @@ struct BitmapFileHeader {
     void SwapByteOrder();
 };
 
+// The 40-byte info header, field by field as stored (little-endian); a longer
+// header starts with the same fields.
 struct BitmapInfoHeader {
+    // The fields in the file's order. A positive height stores the rows bottom-up,
+    // a negative one top-down.
     std::uint32_t biSize = 0;
     std::int32_t biWidth = 0;
     std::int32_t biHeight = 0;
@@ -61,9 +76,11 @@ struct BitmapInfoHeader {
     std::uint32_t biClrUsed = 0;
     std::uint32_t biClrImportant = 0;
 
+    // Reverses the bytes of every multi-byte field (for a big-endian host).
     void SwapByteOrder();
 };
 
+// The value with its four bytes in the reverse order.
 std::uint32_t ByteSwap32(std::uint32_t value);
 
 // Info headers of the later Windows versions, whose palette follows them

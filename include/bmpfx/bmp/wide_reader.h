@@ -71,6 +71,7 @@ enum class FilePart {
     kPixelData,  // inside the rows, or the run-length stream
 };
 
+// How a file that still gave an image is damaged.
 enum class Damage {
     kNone,
     kFileEnds,       // the file ends before everything its headers describe
@@ -78,6 +79,8 @@ enum class Damage {
     kNoEndOfBitmap,  // the run-length stream ends after a whole code, with no end-of-bitmap code
 };
 
+// What the wide reader found: the outcome, the headers as stored, the kind of
+// file, and any damage.
 struct BmpReadReport {
     // kOk when the bitmap holds the image, damaged or not; otherwise why not.
     // kNotBmp leaves the bitmap as it was; every other refusal leaves it
@@ -109,6 +112,7 @@ struct BmpReadReport {
     FilePart endsIn = FilePart::kNothingMissing;
     int rowsArrived = 0;  // whole rows decoded from the file; height when nothing is missing
 
+    // Whether the file gave an image with something missing.
     bool Damaged() const { return damage != Damage::kNone; }
 };
 

@@ -78,9 +78,11 @@ const char* Describe(CanvasError error);
 // A width and height as an effect computes them, in 64 bits so that a size
 // too large for a canvas can still be told.
 struct CanvasSize {
+    // The size in pixels.
     std::int64_t width = 0;
     std::int64_t height = 0;
 
+    // width x height, and equality of both sides.
     std::int64_t Pixels() const { return width * height; }
     friend bool operator==(const CanvasSize&, const CanvasSize&) = default;
 };
@@ -366,10 +368,14 @@ class Canvas {
 /// a result without a canvas is undefined.
 class [[nodiscard]] CanvasResult {
   public:
+    // A result holding the canvas, or one holding the error and, for
+    // kUnreadable, the reader's reason.
     CanvasResult(Canvas&& canvas) noexcept : canvas_(std::move(canvas)) {}
     CanvasResult(CanvasError error, ReadResult reason = ReadResult::kOk) noexcept
         : error_(error), readResult_(reason) {}
 
+    // Whether there is a canvas, and the canvas itself (only when there is
+    // one).
     bool has_value() const { return canvas_.has_value(); }
     explicit operator bool() const { return canvas_.has_value(); }
     Canvas& operator*() & { return *canvas_; }

@@ -64,6 +64,7 @@ ChannelTable ScaleTable(double factor);
 
 // A table for each channel, applied together to every pixel.
 struct ChannelTables {
+    // The tables of red, green, blue and alpha.
     ChannelTable r{}, g{}, b{}, a{};
 };
 // The tables that give in one look-up what `first` and then `second` give.

@@ -22,11 +22,14 @@ class RowSource;
 
 /// Why a stage of a chain could not run.
 struct StageFailure {
+    // The kinds of failure: `bmpfx apply` reports kArgument as a usage error
+    // (the value does not fit this image), the others as a failure of the file.
     enum class Kind {
         kArgument,  // the stage's value does not fit this image (a crop outside it)
         kMemory,    // the image or the stage's working memory could not be had
         kError,     // anything else: an unreadable file, a result with nothing left
     };
+    // The kind, and a message naming what failed and why.
     Kind kind = Kind::kError;
     std::string message;
 };
@@ -51,6 +54,7 @@ class Flow {
   public:
     /// The canvas of the bitmap is made when a stage first needs it.
     static Flow FromBitmap(Bitmap&& loaded);
+    // A canvas, used as it is.
     static Flow FromCanvas(Canvas&& canvas);
     /// The rows of a file, decoded as they are written or when a stage
     /// needs them in memory. Stages that make each row of their result from
@@ -59,10 +63,12 @@ class Flow {
     /// and run on each row as it is decoded.
     static Flow FromFile(std::shared_ptr<const BmpRowFile> file);
 
+    // A flow moves; it is never copied.
     Flow(Flow&&) noexcept;
     Flow& operator=(Flow&&) noexcept;
     ~Flow();
 
+    // The size of the image as it stands, in whichever form it is held.
     int Width() const;
     int Height() const;
 
@@ -143,6 +149,8 @@ class Flow {
 /// One operation of a chain, ready to run over a flow.
 struct Stage {
     std::string word;  // as the chain was written ("blur=3"); empty when built in code
+    // What the stage needs of its upstream, and what runs it over a flow: nothing
+    // when it succeeds, else why it failed.
     StageNeed need = StageNeed::kWhole;
     std::function<std::optional<StageFailure>(Flow&)> run;
     // For a stage that maps each channel through a table, the tables: what it

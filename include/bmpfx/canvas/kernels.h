@@ -8,9 +8,11 @@
 
 namespace bmpfx {
 
+// Weights of the 5 x 5 neighbourhood, in the order the file's comment gives.
 using Kernel = std::array<double, 25>;
 
 namespace kernel_detail {
+// The table of whole 256ths.
 constexpr Kernel Over256(const std::array<int, 25>& weights) {
     Kernel k{};
     for (int i = 0; i < 25; ++i)

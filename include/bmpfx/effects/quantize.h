@@ -7,6 +7,7 @@
 
 namespace bmpfx::stages {
 
+// Posterize, NoiseDither, OrderedDither and FloydSteinberg of the canvas.
 Stage Posterize(int bits);
 Stage NoiseDither(int bits);
 Stage OrderedDither(int bits);

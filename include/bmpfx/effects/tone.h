@@ -8,6 +8,7 @@
 
 namespace bmpfx::stages {
 
+// AdjustBrightness(factor) and AdjustContrast(amount) of the canvas.
 Stage Brightness(double factor);
 Stage Contrast(double amount);
 // kMemory when its working memory cannot be had.

@@ -27,6 +27,7 @@ enum class StageFamily { kGeometry, kTone, kQuantize, kFilters };
 /// One word of the table: its name, the form of its value (empty for none),
 /// a line or two of help, and its family.
 struct OperationWord {
+    // The word's name, the form of its value, its help and its family.
     std::string_view name;
     std::string_view argument;
     std::string_view help;
@@ -54,6 +55,7 @@ class Chain {
     static std::optional<Chain> Parse(std::span<const std::string> words,
                                       const ChainOptions& options, std::string& problem);
 
+    // The stages, in the order they run.
     const std::vector<Stage>& Stages() const { return stages_; }
     /// Whether any stage draws from rand() (noise, noise-dither).
     bool DrawsRandom() const { return drawsRandom_; }
