@@ -55,15 +55,34 @@ peer_name() {
 # One row of compare.txt for LABEL (op@WxH): project peer peer_ms ratio
 lookup() { awk -v l="$1" '$1 == l { print $2, $3, $4, $5 }' "$work/compare.txt"; }
 
-peers_table() {
-  echo "| operation | bmpfx 4000 x 3000 (ms) | peer (ms) | ratio | bmpfx 1024 x 768 (ms) | peer (ms) | ratio |"
-  echo "|---|---:|---|---:|---:|---|---:|"
+# each_op ROW_FUNCTION < "op name" lines: ROW_FUNCTION NAME LARGE SMALL for
+# each operation measured, LARGE and SMALL its rows at 4000 x 3000 and 1024 x 768.
+each_op() {
   local op name big small
   while read -r op name; do
     big=$(lookup "$op@4000x3000"); small=$(lookup "$op@1024x768")
     [ -n "$big$small" ] || continue
-    row "$name" "$big"; row_cont "$small"; echo
-  done <<'OPS'
+    "$1" "$name" "$big" "$small"
+  done
+}
+cells() {  # "project peer peer_ms ratio" -> "| project | peer peer_ms | ratio "
+  local p q qm r
+  read -r p q qm r <<<"$1"
+  if [ -n "$p" ]; then printf '| %s | %s %s | %s ' "$p" "$(peer_name "$q")" "$qm" "$r"
+  else printf '| | | '; fi
+}
+peer_row() { printf '| %s %s%s|\n' "$1" "$(cells "$2")" "$(cells "$3")"; }
+ratio_of() {
+  local p q qm r
+  read -r p q qm r <<<"$1"
+  [ -n "$p" ] && echo "$r ($(peer_name "$q"))" || echo ""
+}
+headline_row() { printf '| %s | %s | %s |\n' "$1" "$(ratio_of "$2")" "$(ratio_of "$3")"; }
+
+peers_table() {
+  echo "| operation | bmpfx 4000 x 3000 (ms) | peer (ms) | ratio | bmpfx 1024 x 768 (ms) | peer (ms) | ratio |"
+  echo "|---|---:|---|---:|---:|---|---:|"
+  each_op peer_row <<'OPS'
 convert convert 24 → 24 bits
 convert32 convert 32 → 24 bits
 convert8 convert 8 → 24 bits
@@ -85,28 +104,10 @@ rescale50 rescale P 50
 mosaic8 mosaic=8 (against a peer's plain round trip)
 OPS
 }
-row() {  # NAME "project peer peer_ms ratio"
-  local p q qm r
-  read -r p q qm r <<<"$2"
-  if [ -n "$p" ]; then printf '| %s | %s | %s %s | %s ' "$1" "$p" "$(peer_name "$q")" "$qm" "$r"
-  else printf '| %s | | | ' "$1"; fi
-}
-row_cont() {
-  local p q qm r
-  read -r p q qm r <<<"$1"
-  if [ -n "$p" ]; then printf '| %s | %s %s | %s |' "$p" "$(peer_name "$q")" "$qm" "$r"
-  else printf '| | | |'; fi
-}
-
 headline_table() {
   echo "| operation | 4000 x 3000 | 1024 x 768 |"
   echo "|---|---:|---:|"
-  local op name big small
-  while read -r op name; do
-    big=$(lookup "$op@4000x3000"); small=$(lookup "$op@1024x768")
-    [ -n "$big$small" ] || continue
-    printf '| %s | %s | %s |\n' "$name" "$(ratio_of "$big")" "$(ratio_of "$small")"
-  done <<'OPS'
+  each_op headline_row <<'OPS'
 convert convert
 fun1 fun 1 (polar)
 noise noise
@@ -115,11 +116,6 @@ fs1 floyd-steinberg=1
 resize50 resize=0.5,0.5
 rotate30 rotate=30
 OPS
-}
-ratio_of() {
-  local p q qm r
-  read -r p q qm r <<<"$1"
-  [ -n "$p" ] && echo "$r ($(peer_name "$q"))" || echo ""
 }
 
 # ---- threads: one thread against every processor, alternating
