@@ -3,6 +3,11 @@
 # <build>/docs/html: cmake --build --preset release --target docs. The test
 # command builds it too (docs_api_reference), so every public symbol stays
 # documented, and checks the links of the README and docs/ (docs_links).
+# Only for bmpfx's own build: a project that adds bmpfx with add_subdirectory
+# may have a docs target of its own.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
 find_program(BMPFX_DOXYGEN doxygen)
 set(BMPFX_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Doxyfile.in ${BMPFX_DOCS_DIR}/Doxyfile @ONLY)
