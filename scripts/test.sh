@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
-# Builds bmpfx and runs every test: the optimised build (with valgrind's
-# memcheck over the program), the same suite under AddressSanitizer with
-# UndefinedBehaviorSanitizer and LeakSanitizer, and under ThreadSanitizer;
-# then the examples against an installed copy; then the Python package,
-# installed into a virtual environment, and its tests; then each fuzz target for a short bounded time on the committed corpus.
+# Builds bmpfx and runs its tests, in two tiers.
 #
-# With --cross, also the other platforms: the optimised suite again with
-# glibc's math variants for processors without AVX2 and FMA; then the cross
-# builds and their suites: 64-bit Windows built with MinGW-w64, its tests run
-# under wine; Linux aarch64 and armhf, their tests run under qemu-user.
+#   scripts/test.sh        the developer's loop: the optimised build and its
+#                          suite (the Python package's tests included), then
+#                          the same suite under AddressSanitizer with
+#                          UndefinedBehaviorSanitizer and LeakSanitizer.
+#   scripts/test.sh --all  everything (.ci/run runs this; --cross is the same):
+#                          the loop, then valgrind's memcheck over the program,
+#                          the programs that run threads under ThreadSanitizer,
+#                          the examples against an installed copy, the Python
+#                          package installed into a fresh venv, each fuzz
+#                          target for a short bounded time on the committed
+#                          corpus, the suite again with glibc's math variants
+#                          for processors without AVX2 and FMA, and the other
+#                          platforms: 64-bit Windows built with MinGW-w64, its
+#                          tests under wine; Linux aarch64 and armhf, their
+#                          tests under qemu-user. The ThreadSanitizer and cross
+#                          builds take only the test programs whose results can
+#                          differ there (BMPFX_TEST_ONLY in CMakePresets.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cross=0
-cross_presets=(windows aarch64 armhf)
+all=0
 for arg in "$@"; do
   case "$arg" in
-    --cross) cross=1 ;;
-    *) echo "usage: scripts/test.sh [--cross]" >&2; exit 2 ;;
+    --all | --cross) all=1 ;;
+    -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
   esac
 done
 
 # Each step is announced with "==" and ends with its time, so that a slow
-# step shows in the log.
+# step shows in the log (bench/platforms.sh reads these lines).
 step_name=""
 step_start=$SECONDS
 step() {
@@ -34,41 +43,53 @@ step() {
 }
 
 step "set-up"
-BMPFX_WITH_FUZZ=1 BMPFX_WITH_VALGRIND=1 BMPFX_WITH_CROSS=$cross bash scripts/setup.sh
+BMPFX_WITH_FUZZ=$all BMPFX_WITH_VALGRIND=$all BMPFX_WITH_CROSS=$all bash scripts/setup.sh
 jobs=$(nproc)
-for preset in release asan tsan; do
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j"$jobs" >/dev/null
+}
+
+# valgrind's run over the program (label "valgrind") takes most of the
+# optimised suite's time; the loop leaves it to --all.
+for preset in release asan; do
   step "$preset build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" >/dev/null
+  build "$preset"
   step "$preset tests"
-  ctest --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs" -LE valgrind
 done
 
-step "examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
-BMPFX_BUILD_DIR=build/release bash examples/run.sh "$(pwd)/build/examples"
+if [ "$all" = 1 ]; then
+  step "valgrind memcheck over the program"
+  ctest --preset release -L valgrind --no-tests=error
 
-step "Python package: installed into a fresh venv as the README says, then its tests"
-python=/usr/bin/python3   # Debian's interpreter, whose packages the venv sees
-venv=build/python-venv
-rm -rf "$venv" python/build
-"$python" -m venv --system-site-packages "$venv"
-CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$venv/bin/pip" install -q --no-build-isolation --no-index ./python
-BMPFX_PROGRAM=build/release/bmpfx "$venv/bin/python" -m pytest -q -p no:cacheprovider python/tests
+  step "tsan build (the programs that run threads)"
+  build tsan
+  step "tsan tests"
+  ctest --preset tsan -j"$jobs"
 
-step "fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
-bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
+  step "examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
+  BMPFX_BUILD_DIR=build/release bash examples/run.sh "$(pwd)/build/examples"
 
-if [ "$cross" = 1 ]; then
+  step "Python package: installed into a fresh venv as the README says, then its tests"
+  venv=build/python-venv
+  rm -rf "$venv" python/build
+  CMAKE_BUILD_PARALLEL_LEVEL=$jobs bash scripts/python-install.sh "$venv"
+  BMPFX_PROGRAM=build/release/bmpfx "$venv/bin/python" -m pytest -q -p no:cacheprovider python/tests
+
+  step "fuzz targets, ${BMPFX_FUZZ_SECONDS:-30} seconds each"
+  bash scripts/fuzz.sh "${BMPFX_FUZZ_SECONDS:-30}"
+
   # glibc picks the variants of its math functions by processor; bmpfx's
   # results must not depend on which one runs.
   step "release tests, glibc without AVX2 and FMA"
-  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs"
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs" -LE valgrind
+
   # A CMake preset per platform, with its toolchain file in cmake/toolchains/
   # and the emulator that runs its tests as ctest runs them natively.
-  for preset in "${cross_presets[@]}"; do
+  for preset in windows aarch64 armhf; do
     step "$preset cross build"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j"$jobs" >/dev/null
+    build "$preset"
     step "$preset tests"
     ctest --preset "$preset" -j"$jobs"
   done
