@@ -45,6 +45,8 @@ step() {
 step "set-up"
 BMPFX_WITH_FUZZ=$all BMPFX_WITH_VALGRIND=$all BMPFX_WITH_CROSS=$all bash scripts/setup.sh
 jobs=$(nproc)
+# No test waits on the clock, so one that runs this long is stuck.
+timeout="--timeout 900"
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" -j"$jobs" >/dev/null
@@ -56,17 +58,18 @@ for preset in release asan; do
   step "$preset build"
   build "$preset"
   step "$preset tests"
-  ctest --preset "$preset" -j"$jobs" -LE valgrind
+  ctest --preset "$preset" -j"$jobs" $timeout -LE valgrind
 done
 
 if [ "$all" = 1 ]; then
   step "valgrind memcheck over the program"
-  ctest --preset release -L valgrind --no-tests=error
+  ctest --preset release $timeout -L valgrind --no-tests=error
 
   step "tsan build (the programs that run threads)"
   build tsan
   step "tsan tests"
-  ctest --preset tsan -j"$jobs"
+  # The corpus replays run on one thread; the address sanitizer's suite has them.
+  ctest --preset tsan -j"$jobs" $timeout -E _corpus_replay
 
   step "examples: installed package, pkg-config, C11, dlopen, add_subdirectory"
   BMPFX_BUILD_DIR=build/release bash examples/run.sh "$(pwd)/build/examples"
@@ -83,7 +86,7 @@ if [ "$all" = 1 ]; then
   # glibc picks the variants of its math functions by processor; bmpfx's
   # results must not depend on which one runs.
   step "release tests, glibc without AVX2 and FMA"
-  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs" -LE valgrind
+  GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA ctest --preset release -j"$jobs" $timeout -LE valgrind
 
   # A CMake preset per platform, with its toolchain file in cmake/toolchains/
   # and the emulator that runs its tests as ctest runs them natively.
@@ -91,7 +94,7 @@ if [ "$all" = 1 ]; then
     step "$preset cross build"
     build "$preset"
     step "$preset tests"
-    ctest --preset "$preset" -j"$jobs"
+    ctest --preset "$preset" -j"$jobs" $timeout
   done
   # The examples run the programs they build directly, which only
   # binfmt_misc can hand to qemu.

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,8 +22,6 @@ extern char** environ;
 
 namespace bmpfx::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 pid_t Start(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(BMPFX_CLI_COMMAND)};
@@ -103,8 +104,32 @@ TEST(Interrupt, LeavesTheOldOrTheNewFileAndNoTemporary) {
     }
 }
 
+// Processor time in seconds that a process has used: its whole run's from
+// wait4's report, or the time so far of one still running, from /proc.
+double Seconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double SecondsSoFar(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the name in parentheses, which may hold spaces: utime
+    // and stime are the 14th and 15th of the line, in clock ticks.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // The long effects of the shared library stop as soon as the signal comes,
-// long before the work would have ended.
+// long before the work would have ended. Measured in the processor time the
+// program uses, not in the time on the clock, so that a loaded machine moves
+// neither figure: the signal goes when a run has used a third of what a whole
+// run uses, and the run may then use at most another third.
 TEST(Interrupt, LongEffectsEndPromptly) {
     TempDir dir;
     const std::string in = dir.File("large.bmp");
@@ -115,21 +140,24 @@ TEST(Interrupt, LongEffectsEndPromptly) {
         int signal;
     };
     for (const Job& job : {Job{{"noise", in, out}, SIGINT}, Job{{"fun", in, out, "1"}, SIGTERM}}) {
-        const Clock::time_point start = Clock::now();
-        ASSERT_EQ(RunBmpfx(job.args).exitCode, 0);
-        const auto whole = Clock::now() - start;
+        int status = 0;
+        rusage usage{};
+        const pid_t whole = Start(job.args);
+        ASSERT_GT(whole, 0);
+        ASSERT_EQ(::wait4(whole, &status, 0, &usage), whole);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << job.args[0];
+        const double wholeSeconds = Seconds(usage);
 
         WriteFileBytes(out, {'o', 'l', 'd'});
         const pid_t pid = Start(job.args);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(whole / 3);
-        const Clock::time_point signalled = Clock::now();
+        while (SecondsSoFar(pid) < wholeSeconds / 3 && ::waitpid(pid, &status, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(pid, job.signal);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        const auto took = Clock::now() - signalled;
+        ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == job.signal) << job.args[0];
-        EXPECT_LT(took, whole / 3) << job.args[0] << " went on after the signal";
+        EXPECT_LT(Seconds(usage), wholeSeconds * 2 / 3)
+            << job.args[0] << " went on after the signal";
         EXPECT_EQ(ReadFileBytes(out), (Bytes{'o', 'l', 'd'})) << job.args[0];
         EXPECT_EQ(FilesIn(dir.path()), 2u) << job.args[0];
     }

@@ -7,7 +7,6 @@
 #endif
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -60,15 +59,20 @@ TEST_F(ThreadPoolTest, EveryItemRunsExactlyOnce) {
     }
 }
 
-// Waits until `value` reaches `wanted`, for at most a time no busy machine
-// takes to start a thread; false if it never does.
-bool WaitFor(const std::atomic<int>& value, int wanted) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (value.load() < wanted) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+// Waits until `value` reaches `wanted`, woken by whoever raises it (Raise):
+// no deadline, so a loaded machine cannot fail the test. A pool that never
+// ran the piece that raises it leaves the test waiting, which ctest's timeout
+// reports.
+void WaitFor(const std::atomic<int>& value, int wanted) {
+    for (int seen = value.load(); seen < wanted; seen = value.load())
+        value.wait(seen);
+}
+
+// Adds one to `value` and wakes its waiters; returns the value before.
+int Raise(std::atomic<int>& value) {
+    const int before = value.fetch_add(1);
+    value.notify_all();
+    return before;
 }
 
 TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
@@ -77,7 +81,6 @@ TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
     // finish on two threads at once: a pool that ran every piece on the caller
     // would leave the first waiting for good.
     std::atomic<int> started{0};
-    std::atomic<bool> together{true};
     std::mutex lock;
     std::set<std::thread::id> ids;
     ForEachRange(1000, 100'000, [&](std::int64_t, std::int64_t) {
@@ -85,9 +88,8 @@ TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
             const std::lock_guard<std::mutex> guard(lock);
             ids.insert(std::this_thread::get_id());
         }
-        if (started.fetch_add(1) < 2 && !WaitFor(started, 2)) together = false;
+        if (Raise(started) < 2) WaitFor(started, 2);
     });
-    EXPECT_TRUE(together.load()) << "the first two pieces never ran at once";
     EXPECT_GE(ids.size(), 2u);
 }
 
@@ -97,20 +99,17 @@ TEST_F(ThreadPoolTest, PiecesAreHandedOutInIncreasingOrder) {
     constexpr int kPieces = 64;
     struct Job {
         std::vector<std::atomic<int>> started = std::vector<std::atomic<int>>(kPieces);
-        std::atomic<bool> ok{true};
     };
     const RangeTask waitForTheOneBefore = [](void* context, std::int64_t begin, std::int64_t end) {
         auto& job = *static_cast<Job*>(context);
         for (std::int64_t i = begin; i < end; ++i)
-            job.started[static_cast<std::size_t>(i)] = 1;
-        if (begin > 0 && !WaitFor(job.started[static_cast<std::size_t>(begin - 1)], 1))
-            job.ok = false;
+            Raise(job.started[static_cast<std::size_t>(i)]);
+        if (begin > 0) WaitFor(job.started[static_cast<std::size_t>(begin - 1)], 1);
     };
     for (const int threads : {2, 3, 4}) {
         ThreadPool pool(threads);
         Job job;
-        ASSERT_TRUE(pool.TryRun(kPieces, 1, waitForTheOneBefore, &job));
-        EXPECT_TRUE(job.ok.load()) << threads << " threads";
+        EXPECT_TRUE(pool.TryRun(kPieces, 1, waitForTheOneBefore, &job)) << threads << " threads";
     }
     for (const int threads : {1, 2, 4}) {
         SetThreadCount(threads);
@@ -118,7 +117,6 @@ TEST_F(ThreadPoolTest, PiecesAreHandedOutInIncreasingOrder) {
         ForEachRange(kPieces, 1'000'000, [&](std::int64_t begin, std::int64_t end) {
             waitForTheOneBefore(&job, begin, end);
         });
-        EXPECT_TRUE(job.ok.load()) << threads << " threads";
     }
 }
 
@@ -184,12 +182,10 @@ TEST_F(ThreadPoolTest, WorkersTakeNoSignals) {
         if (std::this_thread::get_id() == caller) {
             // The caller's pieces wait until a worker has taken one, so the
             // workers are seen however late a loaded machine starts them.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (workerPieces.load() == 0 && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitFor(workerPieces, 1);
             return;
         }
-        ++workerPieces;
+        Raise(workerPieces);
         sigset_t mask;
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
         if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) ++unblocked;
