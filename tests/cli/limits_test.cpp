@@ -107,6 +107,13 @@ TEST_F(LimitsTest, ThePixelLimitIsTheUsersToSet) {
         EXPECT_TRUE(Contains(variable.err, "BMPFX_MAX_PIXELS=" + value + " is not"))
             << variable.err;
     }
+    // batch hands the limit on to the file it runs.
+    if (WhyProgramsCannotStartThemselves().empty()) {
+        const ProgramResult batch = RunBmpfx({"batch", "--quiet", "--max-pixels", "15", "--out-dir",
+                                              dir.File("d"), "negate", "--", small});
+        EXPECT_EQ(batch.exitCode, 1) << batch.err;
+        EXPECT_TRUE(Contains(batch.err, reason)) << batch.err;
+    }
     // Commands that read no image take no limit.
     EXPECT_EQ(RunBmpfx({"help", "--max-pixels", "5"}).exitCode, 2);
 }
