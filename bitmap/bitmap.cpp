@@ -1,10 +1,12 @@
 #include <bmpfx/bitmap/bitmap.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include "parallel/for_each_range.h"
+#include "support/checked_size.h"
 #include "support/large_buffer.h"
 #include "support/truncate.h"
 
@@ -63,11 +65,12 @@ Bitmap::Bitmap(Bitmap& source) : Bitmap() {
 
 bool Bitmap::SetSize(int w, int h) {
     if (w < 1 || h < 1) return false;
+    const std::optional<std::size_t> count = CheckedGridElements(w, h, sizeof(BgraPixel));
+    if (!count) return false;
     try {
-        const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         std::vector<BgraPixel> grid;
-        ReserveFresh(grid, count, RunSplit);
-        grid.assign(count, kTransparentWhite);
+        ReserveFresh(grid, *count, RunSplit);
+        grid.assign(*count, kTransparentWhite);
         pixels = std::move(grid);
     } catch (const std::bad_alloc&) {
         return false;

@@ -13,6 +13,7 @@
 #include <bmpfx/bitmap/warnings.h>
 
 #include "parallel/for_each_range.h"
+#include "support/checked_size.h"
 
 namespace bmpfx {
 namespace {
@@ -26,9 +27,13 @@ char UpperCase(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// A floored side as an int: raised to 1 when below it, nothing when it does not fit.
+// A floored side, raised to 1 when below it.
+double Floored(double side) {
+    return std::max(std::floor(side), 1.0);
+}
+
+// The side as an int; nothing when it does not fit.
 std::optional<int> Side(double floored) {
-    if (floored < 1.0) return 1;
     if (floored > static_cast<double>(INT_MAX)) return std::nullopt;
     return static_cast<int>(floored);
 }
@@ -36,36 +41,38 @@ std::optional<int> Side(double floored) {
 // The percentage multiplies by 0.01 rather than dividing by 100: the two differ
 // in the last bit for some products, and the floor shows it. The product is
 // formed in 64 bits, where it cannot overflow; below 2^31 it is the int product.
-std::optional<int> PercentOf(int side, int n) {
+double PercentOf(int side, int n) {
     const std::int64_t product = static_cast<std::int64_t>(side) * n;
-    return Side(std::floor(static_cast<double>(product) * 0.01));
+    return Floored(static_cast<double>(product) * 0.01);
 }
 
-std::optional<int> Proportional(int n, int sideGiven, int sideOther) {
-    return Side(std::floor((static_cast<double>(n) / static_cast<double>(sideGiven)) *
-                           static_cast<double>(sideOther)));
+double Proportional(int n, int sideGiven, int sideOther) {
+    return Floored((static_cast<double>(n) / static_cast<double>(sideGiven)) *
+                   static_cast<double>(sideOther));
 }
 
-std::optional<Size> NewSize(char mode, int oldWidth, int oldHeight, int n) {
+// The new sides, floored; nothing for an unknown mode.
+std::optional<std::pair<double, double>> NewSides(char mode, int oldWidth, int oldHeight, int n) {
     if (mode == 'F') mode = oldWidth > oldHeight ? 'W' : 'H';
-    std::optional<int> w;
-    std::optional<int> h;
     switch (mode) {
         case 'P':
-            w = PercentOf(oldWidth, n);
-            h = PercentOf(oldHeight, n);
-            break;
+            return std::pair{PercentOf(oldWidth, n), PercentOf(oldHeight, n)};
         case 'W':
-            w = std::max(n, 1);
-            h = Proportional(n, oldWidth, oldHeight);
-            break;
+            return std::pair{static_cast<double>(std::max(n, 1)),
+                             Proportional(n, oldWidth, oldHeight)};
         case 'H':
-            w = Proportional(n, oldHeight, oldWidth);
-            h = std::max(n, 1);
-            break;
+            return std::pair{Proportional(n, oldHeight, oldWidth),
+                             static_cast<double>(std::max(n, 1))};
         default:
             return std::nullopt;
     }
+}
+
+std::optional<Size> NewSize(char mode, int oldWidth, int oldHeight, int n) {
+    const auto sides = NewSides(mode, oldWidth, oldHeight, n);
+    if (!sides) return std::nullopt;
+    const std::optional<int> w = Side(sides->first);
+    const std::optional<int> h = Side(sides->second);
     if (!w || !h) return std::nullopt;
     return Size{*w, *h};
 }
@@ -191,8 +198,7 @@ bool Rescale(Bitmap& bitmap, char mode, int n) {
     std::vector<BgraPixel> old = std::move(bitmap.pixels);
     // Public fields out of step with the grid would send the interpolation
     // past its end.
-    const bool whole =
-        old.size() == static_cast<std::size_t>(oldWidth) * static_cast<std::size_t>(oldHeight);
+    const bool whole = CheckedGridElements(oldWidth, oldHeight, sizeof(BgraPixel)) == old.size();
     if (!whole || !bitmap.SetSize(size->width, size->height)) {
         bitmap.pixels = std::move(old);
         bitmap.xPelsPerMeter = xPelsPerMeter;
@@ -202,6 +208,10 @@ bool Rescale(Bitmap& bitmap, char mode, int n) {
     bitmap.SetBitDepth(24);
     Interpolate(old.data(), oldWidth, oldHeight, bitmap);
     return true;
+}
+
+std::pair<double, double> RescaledSides(int width, int height, char mode, int n) {
+    return NewSides(UpperCase(mode), width, height, n).value_or(std::pair{0.0, 0.0});
 }
 
 std::optional<std::pair<int, int>> RescaledSize(int width, int height, char mode, int n) {

@@ -5,11 +5,27 @@
 #include <new>
 #include <stdexcept>
 
+#include "support/files.h"
+
 namespace bmpfx {
 
 ByteSource::ByteSource(std::FILE* stream) : stream_(stream) {
     // Some streams (a terminal) give more after reporting their end.
     ended_ = stream == nullptr || std::feof(stream) != 0;
+    FileKind kind;
+    if (stream != nullptr && DescribeFile(DescriptorOf(stream), kind) && kind.regular) {
+        knownSize_ = kind.size;
+    }
+}
+
+ByteSource::ByteSource(std::FILE* stream, std::span<const std::uint8_t> head) : ByteSource(stream) {
+    if (head.empty()) return;
+    if (!Reserve(head.size())) {
+        outOfMemory_ = true;
+        return;
+    }
+    std::copy(head.begin(), head.end(), buffer_.begin());
+    buffered_ = head.size();
 }
 
 bool ByteSource::Reserve(std::size_t length) {

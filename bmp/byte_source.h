@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 #include "support/whole_file.h"
@@ -14,10 +15,14 @@ namespace bmpfx {
 
 class ByteSource {
   public:
-    explicit ByteSource(std::span<const std::uint8_t> bytes) : whole_(bytes), inMemory_(true) {}
+    explicit ByteSource(std::span<const std::uint8_t> bytes)
+        : whole_(bytes), inMemory_(true), knownSize_(bytes.size()) {}
     // Reads from where the stream stands, which is offset 0. A stream already
     // at its end holds nothing.
     explicit ByteSource(std::FILE* stream);
+    // Reads from a stream that stands after `head`, the file's first bytes,
+    // read from it already.
+    ByteSource(std::FILE* stream, std::span<const std::uint8_t> head);
 
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
@@ -39,6 +44,10 @@ class ByteSource {
     // On a stream, reads forward (and no further than `limit`) to tell.
     std::uint64_t SizeUpTo(std::uint64_t limit);
 
+    // The file's size when it is known before it is read: bytes in memory,
+    // or a regular file (whose size the system gives) read from its start.
+    std::optional<std::uint64_t> KnownSize() const { return knownSize_; }
+
     // A read of the stream failed, as reading a folder does on some systems.
     bool ReadFailed() const;
     // A window could not be held: memory ran out.
@@ -50,6 +59,7 @@ class ByteSource {
 
     std::span<const std::uint8_t> whole_;
     bool inMemory_ = false;
+    std::optional<std::uint64_t> knownSize_;
 
     std::FILE* stream_ = nullptr;
     FileBytes buffer_;  // the bytes [start_, start_ + buffered_)

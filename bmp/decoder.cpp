@@ -66,6 +66,12 @@ bool IsRunLength(Compression compression) {
            compression == Compression::kRle24;
 }
 
+RunLengthFormat RunLengthFormatOf(Compression compression) {
+    return compression == Compression::kRle8   ? RunLengthFormat::kRle8
+           : compression == Compression::kRle4 ? RunLengthFormat::kRle4
+                                               : RunLengthFormat::kRle24;
+}
+
 // Whether the compression can store pixels of this depth.
 bool FitsDepth(Compression compression, int depth) {
     switch (compression) {
@@ -195,12 +201,20 @@ struct Sections {
     std::uint64_t pixelStart = 0;
 };
 
+// How far a read goes.
+enum class Depth {
+    kPixels,   // the whole image
+    kLayout,   // the headers and sections: the bitmap is one row tall
+    kInspect,  // the layout, and what of the pixel data the file holds
+};
+
 class Decoder {
   public:
-    // With `layoutOnly`, Read stops short of the pixels: the bitmap is one
+    // Short of kPixels, Read stops short of the pixels: the bitmap is one
     // row tall and Layout() says where the rows lie.
-    Decoder(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap, bool layoutOnly = false)
-        : source_(source), policy_(policy), bitmap_(bitmap), layoutOnly_(layoutOnly) {}
+    Decoder(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap,
+            const ReadOptions& options, Depth depth = Depth::kPixels)
+        : source_(source), policy_(policy), bitmap_(bitmap), options_(options), depth_(depth) {}
 
     BmpReadReport Read();
     RowLayout Layout() const { return {sections_.pixelStart, rowBytes_}; }
@@ -219,12 +233,21 @@ class Decoder {
     void PlaceSections();
     bool DecodeRows();
     void DecodeRunLength();
+    void InspectPixelData();
+    void NoteRunLengthEnd(const RunLengthOutcome& outcome);
     void NoteMissingPart(std::uint64_t needed);
+    void NoteEnd(std::uint64_t size, std::uint64_t needed);
+    // Where the stored rows end.
+    std::uint64_t PixelEnd() const {
+        return sections_.pixelStart +
+               static_cast<std::uint64_t>(report_.height) * std::uint64_t{rowBytes_};
+    }
 
     ByteSource& source_;
     const ReadPolicy& policy_;
     Bitmap& bitmap_;
-    bool layoutOnly_;
+    const ReadOptions& options_;
+    Depth depth_;
     BmpReadReport report_;
     Sections sections_;
     std::uint32_t rowBytes_ = 0;
@@ -333,8 +356,13 @@ void Decoder::PlaceSections() {
 // Records which part of the file the end falls in, when it falls before
 // `needed`, the end of everything the headers describe.
 void Decoder::NoteMissingPart(std::uint64_t needed) {
+    NoteEnd(source_.SizeUpTo(needed), needed);
+}
+
+// The same for a file of `size` bytes; for the stored rows, also how many of
+// them the file holds whole.
+void Decoder::NoteEnd(std::uint64_t size, std::uint64_t needed) {
     BmpReadReport& r = report_;
-    const std::uint64_t size = source_.SizeUpTo(needed);
     if (size >= needed) return;
     r.damage = Damage::kFileEnds;
     if (size < sections_.headerEnd) {
@@ -412,6 +440,31 @@ bool Decoder::DecodeRows() {
     return true;
 }
 
+// What of the pixel data the file holds, with no image to decode it into: the
+// size of a file tells where stored rows end, and a run-length stream is
+// walked to its end.
+void Decoder::InspectPixelData() {
+    BmpReadReport& r = report_;
+    const std::uint64_t start = sections_.pixelStart;
+    if (!IsRunLength(r.compression)) {
+        const std::uint64_t needed = PixelEnd();
+        const std::optional<std::uint64_t> known = source_.KnownSize();
+        const std::uint64_t size = known ? *known : source_.SizeUpTo(needed);
+        NoteEnd(size, needed);
+        r.rowsArrived = size > start ? static_cast<int>(std::min<std::uint64_t>(
+                                           (size - start) / rowBytes_, std::uint64_t(r.height)))
+                                     : 0;
+        return;
+    }
+    const std::span<const std::uint8_t> stream = source_.Rest(start);
+    if (stream.empty()) {
+        NoteMissingPart(start + 1);
+        r.rowsArrived = 0;
+        return;
+    }
+    NoteRunLengthEnd(WalkRunLength(RunLengthFormatOf(r.compression), stream, bitmap_, r.height));
+}
+
 void Decoder::DecodeRunLength() {
     BmpReadReport& r = report_;
     // Pixels the stream never sets take palette entry 0 (black for 24 bits).
@@ -426,10 +479,11 @@ void Decoder::DecodeRunLength() {
         r.rowsArrived = 0;
         return;
     }
-    const RunLengthFormat format = r.compression == Compression::kRle8   ? RunLengthFormat::kRle8
-                                   : r.compression == Compression::kRle4 ? RunLengthFormat::kRle4
-                                                                         : RunLengthFormat::kRle24;
-    const RunLengthOutcome outcome = bmpfx::DecodeRunLength(format, stream, bitmap_);
+    NoteRunLengthEnd(bmpfx::DecodeRunLength(RunLengthFormatOf(r.compression), stream, bitmap_));
+}
+
+void Decoder::NoteRunLengthEnd(const RunLengthOutcome& outcome) {
+    BmpReadReport& r = report_;
     r.rowsArrived = outcome.rowsArrived;
     switch (outcome.end) {
         case RunLengthOutcome::End::kEndOfBitmap:
@@ -446,7 +500,7 @@ void Decoder::DecodeRunLength() {
 }
 
 BmpReadReport Decoder::Read() {
-    report_ = ReadBmpHeaders(source_, policy_);
+    report_ = ReadBmpHeaders(source_, policy_, options_.maxPixels);
     BmpReadReport& r = report_;
     switch (r.result) {
         case ReadResult::kNotBmp:
@@ -473,25 +527,40 @@ BmpReadReport Decoder::Read() {
     // 2-bit files are held at 4 bits; run-length and bit-field files at their depth.
     const int heldDepth = r.bitsPerPixel == 2 ? 4 : r.bitsPerPixel;
     rowBytes_ = *CheckedRowBytes(r.width, r.height, r.bitsPerPixel);
-    if (!bitmap_.SetBitDepth(heldDepth) || !bitmap_.SetSize(r.width, layoutOnly_ ? 1 : r.height)) {
-        return Refuse(ReadResult::kTooLarge);
-    }
+    if (!bitmap_.SetBitDepth(heldDepth)) return Refuse(ReadResult::kTooLarge);
     PlaceSections();
-    if (layoutOnly_) return r;
+    if (depth_ != Depth::kPixels) {
+        if (!bitmap_.SetSize(r.width, 1)) return Refuse(ReadResult::kTooLarge);
+        if (depth_ == Depth::kInspect) InspectPixelData();
+        if (source_.OutOfMemory()) return Refuse(ReadResult::kTooLarge);
+        if (r.Damaged() && !options_.allowTruncated) return Refuse(ReadResult::kDamaged);
+        if (depth_ == Depth::kInspect && !r.Damaged()) r.rowsArrived = r.height;
+        return r;
+    }
+    // Stored rows that the file cannot hold, whole files asked for: refused
+    // before the image is allocated.
+    const std::optional<std::uint64_t> size = source_.KnownSize();
+    if (!options_.allowTruncated && !IsRunLength(r.compression) && size && *size < PixelEnd()) {
+        InspectPixelData();
+        return Refuse(ReadResult::kDamaged);
+    }
+    if (!bitmap_.SetSize(r.width, r.height)) return Refuse(ReadResult::kTooLarge);
     if (IsRunLength(r.compression)) {
         DecodeRunLength();
     } else if (!DecodeRows()) {
         return Refuse(ReadResult::kTooLarge);
     }
     if (source_.OutOfMemory()) return Refuse(ReadResult::kTooLarge);
+    if (r.Damaged() && !options_.allowTruncated) return Refuse(ReadResult::kDamaged);
     if (!r.Damaged()) r.rowsArrived = r.height;
     return r;
 }
 
 }  // namespace
 
-BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy) {
+BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy, std::int64_t maxPixels) {
     BmpReadReport r;
+    r.pixelLimit = std::clamp<std::int64_t>(maxPixels, 1, kMaxPixels);
     const std::span<const std::uint8_t> head = source.Window(0, kHeadersSize);
     if (!ReadHeaderRecords(head, policy, r)) {
         // A folder opens like a file on some systems and fails at the first read.
@@ -501,6 +570,9 @@ BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy) {
         if (r.result == ReadResult::kNotBmp) return r;
     } else {
         r.result = CheckHeaders(r, policy);
+        if (r.result == ReadResult::kOk && std::int64_t{r.width} * r.height > r.pixelLimit) {
+            r.result = ReadResult::kTooLarge;
+        }
     }
     // What the exports' reader makes of the same headers.
     BmpReadReport strict;
@@ -509,13 +581,20 @@ BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy) {
     return r;
 }
 
-BmpReadReport DecodeBmp(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap) {
-    return Decoder(source, policy, bitmap).Read();
+BmpReadReport DecodeBmp(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap,
+                        const ReadOptions& options) {
+    return Decoder(source, policy, bitmap, options).Read();
+}
+
+BmpReadReport InspectBmp(ByteSource& source, const ReadOptions& options) {
+    Bitmap shape;
+    return Decoder(source, kWidePolicy, shape, options, Depth::kInspect).Read();
 }
 
 BmpReadReport DecodeBmpLayout(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap,
                               RowLayout& layout) {
-    Decoder decoder(source, policy, bitmap, true);
+    const ReadOptions options;
+    Decoder decoder(source, policy, bitmap, options, Depth::kLayout);
     const BmpReadReport report = decoder.Read();
     layout = decoder.Layout();
     return report;

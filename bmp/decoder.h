@@ -19,12 +19,19 @@ namespace bmpfx {
 
 // The report of the headers at the start of `source`, nothing decoded:
 // result is kOk when the policy reads the file (memory permitting), otherwise
-// the reason it does not. strictReaderAccepts is set once the signature is read.
-BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy);
+// the reason it does not; an image of more than `maxPixels` pixels is
+// kTooLarge. strictReaderAccepts is set once the signature is read.
+BmpReadReport ReadBmpHeaders(ByteSource& source, const ReadPolicy& policy,
+                             std::int64_t maxPixels = kMaxPixels);
 
 // Decodes the file into `bitmap` under `policy`, as wide_reader.h says of
 // ReadBmp. Every refusal but kNotBmp leaves the bitmap 1 x 1 at 1 bit per pixel.
-BmpReadReport DecodeBmp(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap);
+BmpReadReport DecodeBmp(ByteSource& source, const ReadPolicy& policy, Bitmap& bitmap,
+                        const ReadOptions& options = {});
+
+// What DecodeBmp would report under the wide policy, no image allocated and
+// no pixel decoded, as wide_stream.h says of InspectBmpStream.
+BmpReadReport InspectBmp(ByteSource& source, const ReadOptions& options);
 
 // Where the stored rows of a file lie.
 struct RowLayout {

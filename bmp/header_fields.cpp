@@ -47,12 +47,12 @@ int FileBitDepth(const char* path) {
     return ReadBitmapInfoHeader(path).biBitCount;
 }
 
-ReadResult CheckStrictRead(const char* path) {
+ReadResult CheckStrictRead(const char* path, std::int64_t maxPixels) {
     const FileHandle stream = OpenForReading(path);
     if (!stream) return ReadResult::kCannotOpen;
     // The reader's own header stage, which looks at the first 54 bytes alone.
     ByteSource source(stream.get());
-    return ReadBmpHeaders(source, kStrictPolicy).result;
+    return ReadBmpHeaders(source, kStrictPolicy, maxPixels).result;
 }
 
 }  // namespace bmpfx

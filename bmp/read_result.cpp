@@ -25,6 +25,8 @@ const char* Describe(ReadResult result) {
             return "run-length data in a top-down file";
         case ReadResult::kBadBitFields:
             return "bit-field masks are not contiguous";
+        case ReadResult::kDamaged:
+            return "file ends before its pixel data does";
     }
     return "unknown read result";
 }

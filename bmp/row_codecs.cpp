@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,7 +19,8 @@ template <typename B>
 auto RowStart(B& bitmap, int y) -> decltype(bitmap.pixels.data()) {
     if (y < 0 || y >= bitmap.height || bitmap.width < 1) return nullptr;
     const auto width = static_cast<std::size_t>(bitmap.width);
-    if ((static_cast<std::size_t>(y) + 1) * width > bitmap.pixels.size()) return nullptr;
+    // In 64 bits: fields out of step with the grid could wrap a 32-bit size_t.
+    if ((static_cast<std::uint64_t>(y) + 1) * width > bitmap.pixels.size()) return nullptr;
     return bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
 }
 

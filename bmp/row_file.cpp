@@ -89,7 +89,8 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::Open(const char* path) {
     return file;
 }
 
-std::shared_ptr<const BmpRowFile> BmpRowFile::FromDescriptor(int fd, std::int64_t minimumPixels) {
+std::shared_ptr<const BmpRowFile> BmpRowFile::FromDescriptor(int fd, std::int64_t minimumPixels,
+                                                             std::int64_t maximumPixels) {
     FileKind kind;
     if (!DescribeFile(fd, kind) || !kind.regular) return nullptr;
     std::vector<std::uint8_t> head;
@@ -108,7 +109,8 @@ std::shared_ptr<const BmpRowFile> BmpRowFile::FromDescriptor(int fd, std::int64_
     const std::uint64_t end = layout.pixelStart + std::uint64_t{layout.rowBytes} *
                                                       static_cast<std::uint64_t>(report.height);
     if (layout.pixelStart > headBytes || end > kind.size) return nullptr;
-    if (std::int64_t{shape.Width()} * report.height < minimumPixels) return nullptr;
+    const std::int64_t pixels = std::int64_t{shape.Width()} * report.height;
+    if (pixels < minimumPixels || pixels > maximumPixels) return nullptr;
 
     std::shared_ptr<BmpRowFile> file(new BmpRowFile(fd));
     file->shape_ = std::move(shape);

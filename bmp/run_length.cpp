@@ -18,7 +18,9 @@ constexpr std::uint8_t kDelta = 2;
 // they are (in 64 bits, far from overflow) and simply set nothing.
 class Cursor {
   public:
-    explicit Cursor(Bitmap& bitmap) : bitmap_(bitmap) {}
+    // With no pixels, the cursor walks the image without setting any.
+    Cursor(BgraPixel* pixels, std::int64_t width, std::int64_t height)
+        : pixels_(pixels), width_(width), height_(height) {}
 
     std::int64_t Row() const { return row_; }
     void NextLine() {
@@ -33,11 +35,10 @@ class Cursor {
     // lie inside the image; the cursor moves by `count` either way.
     template <typename Fill>
     void Put(std::int64_t count, Fill&& fill) {
-        const std::int64_t width = bitmap_.width;
-        if (row_ < bitmap_.height && x_ < width) {
-            const std::int64_t inside = std::min(count, width - x_);
-            const std::int64_t y = bitmap_.height - 1 - row_;
-            BgraPixel* out = bitmap_.pixels.data() + y * width + x_;
+        if (pixels_ != nullptr && row_ < height_ && x_ < width_) {
+            const std::int64_t inside = std::min(count, width_ - x_);
+            const std::int64_t y = height_ - 1 - row_;
+            BgraPixel* out = pixels_ + y * width_ + x_;
             for (std::int64_t i = 0; i < inside; ++i)
                 out[i] = fill(i);
         }
@@ -45,7 +46,9 @@ class Cursor {
     }
 
   private:
-    Bitmap& bitmap_;
+    BgraPixel* pixels_;
+    std::int64_t width_;
+    std::int64_t height_;
     std::int64_t x_ = 0;
     std::int64_t row_ = 0;  // stored row: 0 is the bottom of the image
 };
@@ -67,16 +70,15 @@ std::size_t AbsoluteBytes(RunLengthFormat format, std::size_t pixels) {
     return pixels;
 }
 
-}  // namespace
-
-RunLengthOutcome DecodeRunLength(RunLengthFormat format, std::span<const std::uint8_t> stream,
-                                 Bitmap& bitmap) {
-    Cursor cursor(bitmap);
+// The stream's codes in order, each run put through the cursor, its colours
+// from the bitmap's palette.
+RunLengthOutcome Run(RunLengthFormat format, std::span<const std::uint8_t> stream,
+                     const Bitmap& bitmap, Cursor& cursor, int height) {
     std::size_t at = 0;
     const std::size_t size = stream.size();
     const auto finish = [&](End end) {
-        const std::int64_t rows = end == End::kEndOfBitmap ? bitmap.height : cursor.Row();
-        return RunLengthOutcome{end, static_cast<int>(std::min<std::int64_t>(rows, bitmap.height))};
+        const std::int64_t rows = end == End::kEndOfBitmap ? height : cursor.Row();
+        return RunLengthOutcome{end, static_cast<int>(std::min<std::int64_t>(rows, height))};
     };
     while (true) {
         if (at == size) return finish(End::kNoEndOfBitmap);
@@ -158,6 +160,20 @@ RunLengthOutcome DecodeRunLength(RunLengthFormat format, std::span<const std::ui
             }
         }
     }
+}
+
+}  // namespace
+
+RunLengthOutcome DecodeRunLength(RunLengthFormat format, std::span<const std::uint8_t> stream,
+                                 Bitmap& bitmap) {
+    Cursor cursor(bitmap.pixels.data(), bitmap.width, bitmap.height);
+    return Run(format, stream, bitmap, cursor, bitmap.height);
+}
+
+RunLengthOutcome WalkRunLength(RunLengthFormat format, std::span<const std::uint8_t> stream,
+                               const Bitmap& bitmap, int height) {
+    Cursor cursor(nullptr, bitmap.width, height);
+    return Run(format, stream, bitmap, cursor, height);
 }
 
 }  // namespace bmpfx

@@ -25,4 +25,10 @@ struct RunLengthOutcome {
 RunLengthOutcome DecodeRunLength(RunLengthFormat format, std::span<const std::uint8_t> stream,
                                  Bitmap& bitmap);
 
+// What DecodeRunLength would give for an image `height` rows tall, as wide as
+// the bitmap and with its palette, setting no pixel: the bitmap may be one
+// row tall.
+RunLengthOutcome WalkRunLength(RunLengthFormat format, std::span<const std::uint8_t> stream,
+                               const Bitmap& bitmap, int height);
+
 }  // namespace bmpfx

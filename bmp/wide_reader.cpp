@@ -36,12 +36,13 @@ const char* PartName(FilePart part) {
 
 }  // namespace
 
-BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap) {
+BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap,
+                      const ReadOptions& options) {
     ByteSource source(bytes);
-    return DecodeBmp(source, kWidePolicy, bitmap);
+    return DecodeBmp(source, kWidePolicy, bitmap, options);
 }
 
-BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
+BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap, const ReadOptions& options) {
     BmpReadReport failed;
     const int fd = path != nullptr ? OpenReadOnly(path) : -1;
     WholeRead read;
@@ -56,7 +57,7 @@ BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap) {
         bitmap.SetBitDepth(1);
         return failed;
     }
-    return ReadBmp(read.bytes, bitmap);
+    return ReadBmp(read.bytes, bitmap, options);
 }
 
 std::string DescribeHeader(const BmpReadReport& report) {
@@ -124,6 +125,18 @@ std::string DescribeRefusal(const BmpReadReport& report) {
             return "unsupported bit depth (" + depth + ")";
         case ReadResult::kBadDimensions:
             return "width or height below 1";
+        case ReadResult::kTooLarge: {
+            const std::string size =
+                std::to_string(report.width) + " x " + std::to_string(report.height);
+            const std::int64_t pixels = std::int64_t{report.width} * report.height;
+            if (report.width > 0 && report.height > 0 && pixels <= report.pixelLimit) {
+                return "not enough memory for the " + size + " image";
+            }
+            return size + " is " + std::to_string(pixels) + " pixels, more than the limit of " +
+                   std::to_string(report.pixelLimit);
+        }
+        case ReadResult::kDamaged:
+            return DescribeDamage(report);
         default:
             return Describe(report.result);
     }

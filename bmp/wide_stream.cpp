@@ -7,9 +7,15 @@
 
 namespace bmpfx {
 
-BmpReadReport ReadBmpStream(std::FILE* stream, Bitmap& bitmap) {
+BmpReadReport ReadBmpStream(std::FILE* stream, Bitmap& bitmap, const ReadOptions& options) {
     ByteSource source(stream);
-    return DecodeBmp(source, kWidePolicy, bitmap);
+    return DecodeBmp(source, kWidePolicy, bitmap, options);
+}
+
+BmpReadReport InspectBmpStream(std::FILE* stream, std::span<const std::uint8_t> head,
+                               const ReadOptions& options) {
+    ByteSource source(stream, head);
+    return InspectBmp(source, options);
 }
 
 }  // namespace bmpfx

@@ -23,6 +23,7 @@
 #include "parallel/in_order.h"
 #include "row_codecs.h"
 #include "sixteen_bit.h"
+#include "support/checked_size.h"
 #include "support/files.h"
 #include "support/large_buffer.h"
 
@@ -102,11 +103,14 @@ using BandBuffers = std::vector<std::uint8_t, UnclearedAllocator<std::uint8_t>>;
 // bytes, so the padding stays 0.
 bool ReserveBands(BandBuffers& buffer, const ImageShape& shape, std::size_t rowBytes,
                   std::size_t rows) {
-    const std::size_t pixelBytes =
-        (static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.depth) + 7) / 8;
+    // Below rowBytes, which fits: formed in 64 bits, where it cannot wrap.
+    const auto pixelBytes =
+        static_cast<std::size_t>((std::int64_t{shape.width} * shape.depth + 7) / 8);
+    const std::optional<std::size_t> bytes = CheckedBytes(rows, rowBytes);
+    if (!bytes) return false;
     try {
-        ReserveFresh(buffer, rowBytes * rows, RunSplit);
-        buffer.resize(rowBytes * rows);
+        ReserveFresh(buffer, *bytes, RunSplit);
+        buffer.resize(*bytes);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {

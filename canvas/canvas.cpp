@@ -44,7 +44,7 @@ const char* Describe(CanvasError error) {
 
 CanvasResult Canvas::Create(int w, int h) {
     if (w < 1 || h < 1) return CanvasError::kBadSize;
-    const std::optional<std::int64_t> count = CheckedProduct(w, h, kMaxCanvasPixels);
+    const std::optional<std::size_t> count = CheckedGridElements(w, h, sizeof(Rgba));
     if (!count) return CanvasError::kTooLarge;
     Canvas canvas;
     canvas.width = w;

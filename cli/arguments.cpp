@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "max_pixels_option.h"
+
 namespace bmpfx::cli {
 namespace {
 
@@ -50,7 +52,7 @@ std::optional<Arguments> ParseArguments(std::span<char* const> words, const Opti
                 return std::nullopt;
             }
             parsed.options[std::string(name)] = std::string();
-        } else if (Knows(known.withValue, name)) {
+        } else if (Knows(known.withValue, name) || (known.maxPixels && name == kMaxPixelsOption)) {
             if (glued) {
                 parsed.options[std::string(name)] = std::string(*glued);
             } else if (i + 1 < words.size()) {

@@ -15,6 +15,7 @@ namespace bmpfx::cli {
 struct OptionSet {
     std::span<const std::string_view> withValue;  // "--depth", "-j"
     std::span<const std::string_view> flags;      // "--allow-truncated"
+    bool maxPixels = false;                       // takes --max-pixels N
 };
 
 struct Arguments {

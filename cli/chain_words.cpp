@@ -1,8 +1,10 @@
 #include "chain_words.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "input_file.h"
 
@@ -17,17 +19,38 @@ constexpr std::array<std::string_view, 4> kFamilyTitles{
 
 }  // namespace
 
-ChainOptions ProgramChainOptions(bool allowTruncated) {
+ChainOptions ProgramChainOptions(const ReadOptions& read) {
     ChainOptions options;
-    options.allowTruncated = allowTruncated;
-    options.readImage = [allowTruncated](const std::string& path,
-                                         Bitmap& bitmap) -> std::optional<std::string> {
-        if (const auto reason = ReadInputFile(path, bitmap, allowTruncated)) {
+    options.allowTruncated = read.allowTruncated;
+    options.readImage = [read](const std::string& path,
+                               Bitmap& bitmap) -> std::optional<std::string> {
+        if (const auto reason = ReadInputFile(path, bitmap, read)) {
             return CannotRead(path, *reason);
         }
         return std::nullopt;
     };
     return options;
+}
+
+bool PastesStandardInput(std::span<const std::string> words) {
+    for (const std::string& word : words) {
+        const std::size_t equals = word.find('=');
+        if (equals == std::string::npos) continue;
+        std::string name = word.substr(0, equals);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // SRC may hold commas of its own: X and Y are the last two fields.
+        const std::string_view argument = std::string_view(word).substr(equals + 1);
+        const std::size_t second = argument.rfind(',');
+        const std::size_t first = second == std::string_view::npos || second == 0
+                                      ? second
+                                      : argument.rfind(',', second - 1);
+        if (name == "paste" && first != std::string_view::npos &&
+            argument.substr(0, first) == "-") {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PrintOperationHelp() {

@@ -12,6 +12,7 @@
 #include "depth_option.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "usage.h"
 
@@ -27,18 +28,20 @@ int RunApply(const Arguments& args) {
     }
 
     // Every word is checked before any work is done.
-    const bool allowTruncated = args.Has("--allow-truncated");
+    const ReadOptions read = InputReadOptions(args);
     std::string problem;
-    const auto chain = Chain::Parse(std::span(args.operands).subspan(2),
-                                    ProgramChainOptions(allowTruncated), problem);
+    const auto chain =
+        Chain::Parse(std::span(args.operands).subspan(2), ProgramChainOptions(read), problem);
     if (!chain) return UsageError("apply", problem);
+    if (in == "-" && PastesStandardInput(std::span(args.operands).subspan(2))) {
+        return UsageError("apply", "IN and paste= cannot both be standard input");
+    }
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     // A file whose rows can be read as they are needed is never read whole
     // unless a stage needs it so.
     InputImage image;
-    if (const auto reason = ReadInputImage(in, allowTruncated, image))
-        return ReadError(in, *reason);
+    if (const auto reason = ReadInputImage(in, read, image)) return ReadError(in, *reason);
     Flow flow = image.rows ? Flow::FromFile(std::move(image.rows))
                            : Flow::FromBitmap(std::move(image.bitmap));
     if (const auto failure = chain->Run(flow)) {

@@ -19,6 +19,7 @@
 #include "depth_option.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
 #include "support/child_process.h"
@@ -210,8 +211,7 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
         return UsageError(
             "batch", "no operation given" + hint + "; bmpfx convert copies a file without one");
     }
-    if (!Chain::Parse(plan.operations, ProgramChainOptions(args.Has("--allow-truncated")),
-                      problem)) {
+    if (!Chain::Parse(plan.operations, ProgramChainOptions(InputReadOptions(args)), problem)) {
         return UsageError("batch", problem);
     }
     const std::string* list = args.Value("--files-from");
@@ -285,6 +285,9 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
     plan.command = {program, "apply"};
     if (depth) plan.command.insert(plan.command.end(), {"--depth", std::to_string(*depth)});
     if (args.Has("--allow-truncated")) plan.command.push_back("--allow-truncated");
+    if (const std::string* limit = args.Value(kMaxPixelsOption)) {
+        plan.command.insert(plan.command.end(), {std::string(kMaxPixelsOption), *limit});
+    }
     if (args.Has("--sync")) plan.command.push_back("--sync");
     plan.command.push_back("--");
     return std::nullopt;

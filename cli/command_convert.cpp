@@ -10,6 +10,7 @@
 #include "depth_option.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "usage.h"
 
@@ -26,7 +27,7 @@ int RunConvert(const Arguments& args) {
     };
 
     InputImage image;
-    if (const auto reason = ReadInputImage(in, args.Has("--allow-truncated"), image))
+    if (const auto reason = ReadInputImage(in, InputReadOptions(args), image))
         return ReadError(in, *reason);
     // A file whose rows can be read as they are needed is written a band at
     // a time, never held whole; one stored at a depth bmpfx does not write

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
 #include "support/export_paths.h"
@@ -73,7 +74,9 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
         }
     }
     const std::string& inPath = in == "-" ? standardInput.path() : in;
-    if (CheckStrictRead(inPath.c_str()) != ReadResult::kOk) {
+    // An image over the program's pixel limit is refused as the export
+    // refuses an input it cannot read.
+    if (CheckStrictRead(inPath.c_str(), InputReadOptions(args).maxPixels) != ReadResult::kOk) {
         std::fprintf(stderr, "Error loading image: %s\n", in.c_str());
         return kExitLoadFailure;
     }

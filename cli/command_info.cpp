@@ -15,6 +15,8 @@
 #include "exit_codes.h"
 #include "input_file.h"
 #include "json_text.h"
+#include "max_pixels_option.h"
+#include "quoted_name.h"
 #include "standard_output.h"
 #include "usage.h"
 
@@ -90,29 +92,25 @@ struct Report {
     Headers headers;
     std::optional<BmpReadReport> read;   // nothing when the file could not be read at all
     std::optional<std::string> refusal;  // nothing when the file reads whole
-    Bitmap bitmap;
-    bool otherFormat = false;  // a file of another format, not read as BMP
+    bool otherFormat = false;            // a file of another format, not read as BMP
 
     bool HasHeader() const { return read && read->headerKind != HeaderKind::kNone; }
 };
 
-Report Examine(const std::string& path) {
-    Report report{path, {}, {}, {}, {}, false};
+// Reads the headers, and learns what of the pixel data the file holds without
+// decoding it: no image is ever allocated, and a file of any size is read.
+Report Examine(const std::string& path, const ReadOptions& options) {
+    Report report{path, {}, {}, {}, false};
     std::string reason;
-    const auto bytes = ReadInputBytes(path, reason);
-    if (!bytes) {
+    const auto inspection = InspectInput(path, options, reason);
+    if (!inspection) {
         report.refusal = reason;
+        report.otherFormat = NamesOtherFormat(reason);
         return report;
     }
-    // A file of another format is named for what it is, not shown as BMP fields.
-    report.refusal = OtherFormatReason(*bytes);
-    if (report.refusal) {
-        report.otherFormat = true;
-        return report;
-    }
-    report.headers.size = std::min(bytes->size(), sizeof report.headers.bytes);
-    std::copy_n(bytes->begin(), report.headers.size, report.headers.bytes);
-    report.read = ReadBmp(*bytes, report.bitmap);
+    report.headers.size = std::min(inspection->head.size(), sizeof report.headers.bytes);
+    std::copy_n(inspection->head.begin(), report.headers.size, report.headers.bytes);
+    report.read = inspection->report;
     if (report.read->result != ReadResult::kOk) {
         report.refusal = DescribeReadRefusal(*report.read);
     } else if (report.read->Damaged()) {
@@ -152,7 +150,7 @@ void PrintFields(const Report& report) {
 }
 
 void PrintLine(const Report& report) {
-    std::printf("%s: ", report.path.c_str());
+    std::printf("%s: ", QuotedName(report.path).c_str());
     if (report.HasHeader()) {
         const BmpReadReport& read = *report.read;
         std::printf("%d x %d, %d-bit, %s header, compression %s, ", read.width, read.height,
@@ -178,10 +176,13 @@ void PrintJson(const Report& report) {
         line += ",\"height\":" + std::to_string(read.height);
         line += ",\"bitsPerPixel\":" + std::to_string(read.bitsPerPixel);
         line += ",\"topDown\":" + std::string(read.topDown ? "true" : "false");
+        // Present in every object: null for a file without bit fields.
+        line += ",\"masks\":";
         if (read.hasMasks) {
-            line += ",\"masks\":[" + std::to_string(read.masks[0]) + "," +
-                    std::to_string(read.masks[1]) + "," + std::to_string(read.masks[2]) + "," +
-                    std::to_string(read.masks[3]) + "]";
+            line += "[" + std::to_string(read.masks[0]) + "," + std::to_string(read.masks[1]) +
+                    "," + std::to_string(read.masks[2]) + "," + std::to_string(read.masks[3]) + "]";
+        } else {
+            line += "null";
         }
         line += ",\"paletteEntries\":" + std::to_string(read.paletteEntries);
         line +=
@@ -202,9 +203,15 @@ void PrintJson(const Report& report) {
 int RunInfo(const Arguments& args) {
     const bool json = args.Has("--json");
     const bool several = args.operands.size() > 1;
+    if (std::count(args.operands.begin(), args.operands.end(), "-") > 1) {
+        return UsageError("info", "- is given twice; standard input can be read only once");
+    }
+    // Damage is reported, not refused: info says what arrived.
+    ReadOptions options = InputReadOptions(args);
+    options.allowTruncated = true;
     int exitCode = kExitOk;
     for (const std::string& path : args.operands) {
-        const Report report = Examine(path);
+        const Report report = Examine(path, options);
         if (json) {
             PrintJson(report);
         } else if (several) {
@@ -219,7 +226,8 @@ int RunInfo(const Arguments& args) {
         if (report.refusal) {
             exitCode = kExitFileError;
             std::fflush(stdout);
-            std::fprintf(stderr, "bmpfx: %s: %s\n", path == "-" ? "standard input" : path.c_str(),
+            std::fprintf(stderr, "bmpfx: %s: %s\n",
+                         path == "-" ? "standard input" : QuotedName(path).c_str(),
                          report.refusal->c_str());
         }
     }

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
 #include "usage.h"
@@ -68,12 +69,12 @@ int RunPaste(const Arguments& args) {
     }
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
-    const bool allowTruncated = args.Has("--allow-truncated");
+    const ReadOptions read = InputReadOptions(args);
     Bitmap source;
-    if (const auto reason = ReadInputFile(srcPath, source, allowTruncated))
+    if (const auto reason = ReadInputFile(srcPath, source, read))
         return ReadError(srcPath, *reason);
     Bitmap destination;
-    if (const auto reason = ReadInputFile(dstPath, destination, allowTruncated))
+    if (const auto reason = ReadInputFile(dstPath, destination, read))
         return ReadError(dstPath, *reason);
     const std::vector<int> box =
         from.value_or(std::vector<int>{0, source.Width() - 1, 0, source.Height() - 1});

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "input_file.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "pipeline/numbers.h"
 #include "usage.h"
@@ -27,11 +28,17 @@ int RunRescale(const Arguments& args) {
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
     Bitmap bitmap;
-    if (const auto reason = ReadInputFile(in, bitmap, args.Has("--allow-truncated")))
+    if (const auto reason = ReadInputFile(in, bitmap, InputReadOptions(args)))
         return ReadError(in, *reason);
     const auto size = RescaledSize(bitmap.Width(), bitmap.Height(), *mode, *n);
     if (!size || static_cast<long long>(size->first) * size->second > kMaxPixels) {
-        return UsageError("rescale", "the rescaled image would be too large");
+        const auto [width, height] = RescaledSides(bitmap.Width(), bitmap.Height(), *mode, *n);
+        return UsageError("rescale", "a " + std::to_string(bitmap.Width()) + " x " +
+                                         std::to_string(bitmap.Height()) + " image would become " +
+                                         std::to_string(static_cast<long long>(width)) + " x " +
+                                         std::to_string(static_cast<long long>(height)) +
+                                         " pixels, more than the limit of " +
+                                         std::to_string(kMaxPixels));
     }
     if (!Rescale(bitmap, *mode, *n)) return ReadError(in, "not enough memory to rescale the image");
     if (const auto failure = WriteOutputFile(

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "max_pixels_option.h"
 #include "output_file.h"
 #include "pipeline/nearest_name.h"
 #include "usage.h"
@@ -33,7 +34,7 @@ const std::array<Command, 9> kCommands{{
      "of side 2 x height + 1, 2 the polar mapping into the input's size.\n"
      "An IN that BMPFun would refuse (found out by its own rules before it is\n"
      "called) prints \"Error loading image: IN\" on standard error, exit 255.\n",
-     {{}, kSync},
+     {{}, kSync, true},
      3,
      3,
      "IN, OUT and MODE",
@@ -46,7 +47,7 @@ const std::array<Command, 9> kCommands{{
      "gives the same result every time.\n"
      "An IN that BMPNoise would refuse (found out by its own rules before it is\n"
      "called) prints \"Error loading image: IN\" on standard error, exit 255.\n",
-     {{}, kSync},
+     {{}, kSync, true},
      2,
      2,
      "IN and OUT",
@@ -58,7 +59,7 @@ const std::array<Command, 9> kCommands{{
      "24 or 32) when given. A 2-bit IN, a depth bmpfx does not write, is written\n"
      "at 4 bits, with a warning. Colours are reduced to the default palette at 1,\n"
      "4 and 8 bits, and to 5-6-5 bits at 16 bits.\n",
-     {kDepth, kReadAndSync},
+     {kDepth, kReadAndSync, true},
      2,
      2,
      "IN and OUT",
@@ -68,7 +69,7 @@ const std::array<Command, 9> kCommands{{
      "run a chain of effects over an image",
      "Loads IN, runs each OP in order and writes a D-bit file (24 by default, not\n"
      "IN's depth). At least one OP is needed; bmpfx convert copies a file as it is.\n",
-     {kDepth, kReadAndSync},
+     {kDepth, kReadAndSync, true},
      2,
      kAnyNumber,
      "IN, OUT and operations",
@@ -83,7 +84,7 @@ const std::array<Command, 9> kCommands{{
      "  H  height N, width in proportion\n"
      "  F  N on the longer side (W for a wide image, else H)\n"
      "A side that would come out below 1 pixel is 1.\n",
-     {{}, kReadAndSync},
+     {{}, kReadAndSync, true},
      4,
      4,
      "IN, OUT, MODE and N",
@@ -97,7 +98,7 @@ const std::array<Command, 9> kCommands{{
      "top-left corner at (X, Y), clipped to both images, and writes the result at\n"
      "DST's depth. X and Y may be negative. Pixels of the transparent colour (hex\n"
      "red, green, blue) are skipped.\n",
-     {kPasteValues, kReadAndSync},
+     {kPasteValues, kReadAndSync, true},
      5,
      5,
      "SRC, DST, OUT, X and Y",
@@ -118,7 +119,7 @@ const std::array<Command, 9> kCommands{{
      "Each file that cannot be read or is damaged is also named on standard error,\n"
      "as bmpfx: FILE: REASON. Exits with 1 when any file cannot be read or is\n"
      "damaged, 0 otherwise. IN may be - for standard input.\n",
-     {{}, kJson},
+     {{}, kJson, true},
      1,
      kAnyNumber,
      "IN",
@@ -147,7 +148,7 @@ const std::array<Command, 9> kCommands{{
      "with a warning. No IN at all (an empty list) is nothing to do, and exit 0.\n"
      "A file that fails is reported and the others go on; the exit code is 1\n"
      "when any failed. The last line counts the files done, failed and skipped.\n",
-     {kBatchValues, kBatchFlags},
+     {kBatchValues, kBatchFlags, true},
      0,
      kAnyNumber,
      "operations",
@@ -203,6 +204,9 @@ int RunCommand(const Command& command, std::span<char* const> words) {
     if (args->help) {
         PrintHelp(command.name);
         return kExitOk;
+    }
+    if (command.options.maxPixels && !MaxPixels(*args, problem)) {
+        return UsageError(command.name, problem);
     }
     const std::size_t count = args->operands.size();
     if (count < command.minOperands || count > command.maxOperands) {

@@ -59,7 +59,7 @@ void OpenInput(const std::string& path, Descriptor& input, FileKind& kind, std::
 
 std::string DescribeReadRefusal(const BmpReadReport& report) {
     if (report.result == ReadResult::kTooLarge && report.width > 0 && report.height > 0 &&
-        std::int64_t{report.width} * report.height <= kMaxPixels) {
+        std::int64_t{report.width} * report.height <= report.pixelLimit) {
         // Within the reader's limits: it was memory that ran out.
         return NotEnoughMemory(report.width, report.height);
     }
@@ -68,9 +68,49 @@ std::string DescribeReadRefusal(const BmpReadReport& report) {
 
 namespace {
 
-// All that the input holds from where it stands on.
-std::optional<InputBytes> ReadBytes(int fd, std::string& reason) {
-    WholeRead read = ReadWhole(fd, kMaxInputBytes, RunSplit);
+// The first bytes of the input, up to `size` of them: fewer only where it ends.
+// Nothing, with the reason, when a read fails.
+std::optional<std::vector<std::uint8_t>> ReadHead(int fd, std::size_t size, std::string& reason) {
+    std::vector<std::uint8_t> head(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const std::int64_t read = ReadSome(fd, head.data() + got, size - got);
+        if (read < 0) {
+            reason = SystemErrorText(errno);
+            return std::nullopt;
+        }
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    head.resize(got);
+    return head;
+}
+
+// Why the first bytes of a file show it is not a BMP file; nothing when they
+// may begin one.
+std::optional<std::string> NotBmpReason(std::span<const std::uint8_t> head) {
+    if (auto other = OtherFormatReason(head)) return other;
+    if (head.size() >= 2 && (head[0] != 'B' || head[1] != 'M')) {
+        return Describe(ReadResult::kNotBmp);
+    }
+    return std::nullopt;
+}
+
+// All that the input holds from where it stands on. Input that is not a
+// regular file (a pipe, a device) may never end: its first bytes are looked
+// at first, and it is read no further when they are not a BMP file's.
+std::optional<InputBytes> ReadBytes(int fd, bool regular, std::string& reason) {
+    std::vector<std::uint8_t> head;
+    if (!regular) {
+        auto read = ReadHead(fd, kHeadersSize, reason);
+        if (!read) return std::nullopt;
+        if (auto notBmp = NotBmpReason(*read)) {
+            reason = *notBmp;
+            return std::nullopt;
+        }
+        head = std::move(*read);
+    }
+    WholeRead read = ReadWhole(fd, kMaxInputBytes, RunSplit, head);
     switch (read.error) {
         case WholeReadError::kNone:
             return std::move(read.bytes);
@@ -94,7 +134,7 @@ std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& r
     FileKind kind;
     OpenInput(path, input, kind, reason);
     if (!reason.empty()) return std::nullopt;
-    return ReadBytes(input.fd, reason);
+    return ReadBytes(input.fd, true, reason);
 }
 
 namespace {
@@ -110,9 +150,13 @@ std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes
     return std::string(kOtherFormatStart) + std::string(*format) + std::string(kOtherFormatEnd);
 }
 
+bool NamesOtherFormat(std::string_view reason) {
+    return reason.starts_with(kOtherFormatStart) && reason.ends_with(kOtherFormatEnd);
+}
+
 std::string CannotRead(const std::string& path, const std::string& reason) {
     const std::string name = path == "-" ? "standard input" : path;
-    if (reason.starts_with(kOtherFormatStart) && reason.ends_with(kOtherFormatEnd)) {
+    if (NamesOtherFormat(reason)) {
         return name + " " + reason;
     }
     return "cannot read " + name + ": " + reason;
@@ -122,7 +166,8 @@ namespace {
 
 // Decodes a large regular file a band of rows at a time as it is read, so
 // that it is never held whole beside its image.
-BmpReadReport ReadLargeFile(Descriptor& input, Bitmap& bitmap, std::string& reason) {
+BmpReadReport ReadLargeFile(Descriptor& input, Bitmap& bitmap, const ReadOptions& options,
+                            std::string& reason) {
     std::array<std::uint8_t, kFormatSignatureBytes> head{};
     const std::int64_t got = ReadAt(input.fd, head.data(), head.size(), 0);
     const auto headBytes = static_cast<std::size_t>(got > 0 ? got : 0);
@@ -137,15 +182,15 @@ BmpReadReport ReadLargeFile(Descriptor& input, Bitmap& bitmap, std::string& reas
     }
     input.owned = false;  // the stream closes it
     const FileHandle owner(stream);
-    return ReadBmpStream(stream, bitmap);
+    return ReadBmpStream(stream, bitmap, options);
 }
 
 // Reads the input, opened once: a large uncompressed file's rows, with
 // `rowsWanted`, when its image is large too; else a large file decoded as it
 // is read; anything else (a small file, standard input, a pipe, a device)
 // read whole first, from where it stands.
-std::optional<std::string> ReadInput(const std::string& path, bool allowTruncated, bool rowsWanted,
-                                     InputImage& image) {
+std::optional<std::string> ReadInput(const std::string& path, const ReadOptions& options,
+                                     bool rowsWanted, InputImage& image) {
     std::string reason;
     Descriptor input{-1, false};
     FileKind kind;
@@ -154,7 +199,7 @@ std::optional<std::string> ReadInput(const std::string& path, bool allowTruncate
     // Standard input is read as it stands, whatever it is.
     const bool file = kind.regular && input.owned;
     if (rowsWanted && file && kind.size >= kRowFileBytes) {
-        image.rows = BmpRowFile::FromDescriptor(input.fd, kRowImagePixels);
+        image.rows = BmpRowFile::FromDescriptor(input.fd, kRowImagePixels, options.maxPixels);
         if (image.rows) {
             input.owned = false;  // the rows close it
             image.storedBits = image.rows->StoredBits();
@@ -165,36 +210,74 @@ std::optional<std::string> ReadInput(const std::string& path, bool allowTruncate
     }
     BmpReadReport report;
     if (file && kind.size >= kStreamedFrom) {
-        report = ReadLargeFile(input, image.bitmap, reason);
+        report = ReadLargeFile(input, image.bitmap, options, reason);
         if (!reason.empty()) return reason;
     } else {
-        const auto bytes = ReadBytes(input.fd, reason);
+        const auto bytes = ReadBytes(input.fd, kind.regular, reason);
         if (!bytes) return reason;
         if (auto other = OtherFormatReason(*bytes)) return other;
-        report = ReadBmp(*bytes, image.bitmap);
+        report = ReadBmp(*bytes, image.bitmap, options);
+    }
+    if (report.Damaged() && !options.allowTruncated) {
+        return DescribeDamage(report) + "; --allow-truncated reads what arrived";
     }
     if (report.result != ReadResult::kOk) return DescribeReadRefusal(report);
     image.storedBits = report.bitsPerPixel;
-    if (report.Damaged() && !allowTruncated) {
-        return DescribeDamage(report) + "; --allow-truncated reads what arrived";
-    }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadInputImage(const std::string& path, bool allowTruncated,
+std::optional<std::string> ReadInputImage(const std::string& path, const ReadOptions& options,
                                           InputImage& image) {
-    return ReadInput(path, allowTruncated, true, image);
+    return ReadInput(path, options, true, image);
 }
 
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         bool allowTruncated, int* storedBits) {
+                                         const ReadOptions& options, int* storedBits) {
     InputImage image;
-    auto reason = ReadInput(path, allowTruncated, false, image);
+    auto reason = ReadInput(path, options, false, image);
     bitmap = std::move(image.bitmap);
     if (!reason && storedBits != nullptr) *storedBits = image.storedBits;
     return reason;
+}
+
+std::optional<InputInspection> InspectInput(const std::string& path, const ReadOptions& options,
+                                            std::string& reason) {
+    Descriptor input{-1, false};
+    FileKind kind;
+    OpenInput(path, input, kind, reason);
+    if (!reason.empty()) return std::nullopt;
+    auto head = ReadHead(input.fd, kHeadersSize, reason);
+    if (!head) return std::nullopt;
+    if (auto other = OtherFormatReason(*head)) {
+        reason = *other;
+        return std::nullopt;
+    }
+    InputInspection inspection{std::move(*head), {}};
+    const bool bmp =
+        inspection.head.size() >= 2 && inspection.head[0] == 'B' && inspection.head[1] == 'M';
+    if (!bmp) {
+        // The first bytes tell all there is: no BMP file, or its headers cut.
+        Bitmap unused;
+        inspection.report = ReadBmp(inspection.head, unused, options);
+        return inspection;
+    }
+    // Standard input is read through its own stream, which has read nothing
+    // yet, and stays open; a file's stream closes it.
+    std::FILE* const stream = input.owned ? StreamOver(input.fd, "rb") : stdin;
+    if (stream == nullptr) {
+        reason = SystemErrorText(errno);
+        return std::nullopt;
+    }
+    const FileHandle owner(input.owned ? stream : nullptr);
+    input.owned = false;
+    inspection.report = InspectBmpStream(stream, inspection.head, options);
+    if (inspection.report.result == ReadResult::kCannotOpen && std::ferror(stream) != 0) {
+        reason = SystemErrorText(errno);
+        return std::nullopt;
+    }
+    return inspection;
 }
 
 }  // namespace bmpfx::cli

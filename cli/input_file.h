@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ std::optional<InputBytes> ReadInputBytes(const std::string& path, std::string& r
 // or WebP file does.
 std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes);
 
+// Whether a reason is OtherFormatReason's.
+bool NamesOtherFormat(std::string_view reason);
+
 // What to say of an input that cannot be read: "PATH is a PNG file, not a
 // BMP" for a file of another format, "cannot read PATH: REASON" otherwise.
 std::string CannotRead(const std::string& path, const std::string& reason);
@@ -42,12 +46,15 @@ std::string DescribeReadRefusal(const BmpReadReport& report);
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",
 // ...). A damaged file, one that ends before its pixels do, is refused with
-// where it ends unless `allowTruncated`, which keeps what arrived.
+// where it ends unless options.allowTruncated, which keeps what arrived; an
+// image over options.maxPixels is refused with its size and the limit.
+// Input that is not a regular file is refused as soon as its first bytes
+// show it is not a BMP file.
 // `storedBits`, when given, receives the depth the file stores (2 for a
 // 2-bit file, which the bitmap holds at 4). The input is opened once, so a
 // pipe given by name works as standard input does.
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         bool allowTruncated, int* storedBits = nullptr);
+                                         const ReadOptions& options, int* storedBits = nullptr);
 
 // An input's image, as ReadInputImage gives it.
 struct InputImage {
@@ -63,7 +70,17 @@ struct InputImage {
 
 // Reads the input at `path` into `image`, as rows where it can be; the
 // reasons are ReadInputFile's.
-std::optional<std::string> ReadInputImage(const std::string& path, bool allowTruncated,
+std::optional<std::string> ReadInputImage(const std::string& path, const ReadOptions& options,
                                           InputImage& image);
+
+// What info learns of an input: its first bytes, and the report of the
+// reader with no image allocated (InspectBmpStream). Nothing, with the
+// reason, when it cannot be read or is a file of another format.
+struct InputInspection {
+    std::vector<std::uint8_t> head;  // the first 54 bytes, or all the file has
+    BmpReadReport report;
+};
+std::optional<InputInspection> InspectInput(const std::string& path, const ReadOptions& options,
+                                            std::string& reason);
 
 }  // namespace bmpfx::cli

@@ -46,6 +46,8 @@ void PrintHelp(std::string_view name) {
             "255 an unreadable input of fun or noise; a signal ends the program with it.\n"
             "An output file is replaced only once the new one is complete; --sync also\n"
             "flushes it to the disk first.\n"
+            "Every command that reads images takes --max-pixels N (or BMPFX_MAX_PIXELS):\n"
+            "an image of more than N pixels is refused before it is loaded.\n"
             "bmpfx reads and writes BMP files only: a PNG, JPEG, GIF, TIFF or WebP input\n"
             "is named as such, and an OUT ending in .png, .jpg, .jpeg, .gif, .tif, .tiff\n"
             "or .webp is a usage error.\n");
@@ -61,6 +63,12 @@ void PrintHelp(std::string_view name) {
             "\nA damaged input, one that ends before all its pixels, is refused, naming\n"
             "where it ends; with --allow-truncated it is read, and what is missing is\n"
             "white (palette entry 0 in a run-length file).\n");
+    }
+    if (command->options.maxPixels) {
+        Print(
+            "\n--max-pixels N refuses an input image of more than N pixels (1 to 268435456,\n"
+            "the default) before its pixels are allocated; BMPFX_MAX_PIXELS sets it too,\n"
+            "and the option wins.\n");
     }
     if (Takes(*command, "--sync")) {
         Print(

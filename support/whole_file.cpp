@@ -43,7 +43,8 @@ bool ReadInPieces(int fd, std::uint64_t start, std::uint8_t* to, std::size_t siz
 
 }  // namespace
 
-WholeRead ReadWhole(int fd, std::uint64_t limit, Splitter split) {
+WholeRead ReadWhole(int fd, std::uint64_t limit, Splitter split,
+                    std::span<const std::uint8_t> readBefore) {
     WholeRead read;
     // What is left of a regular file, from where the descriptor stands.
     FileKind kind;
@@ -51,7 +52,8 @@ WholeRead ReadWhole(int fd, std::uint64_t limit, Splitter split) {
     const bool sized = DescribeFile(fd, kind) && kind.regular && offset >= 0;
     const auto start = static_cast<std::uint64_t>(sized ? offset : 0);
     const std::uint64_t left = sized && kind.size > start ? kind.size - start : 0;
-    if (left > limit) {
+    const std::size_t before = readBefore.size();
+    if (before > limit || left > limit - before) {
         read.error = WholeReadError::kTooLarge;
         return read;
     }
@@ -59,9 +61,13 @@ WholeRead ReadWhole(int fd, std::uint64_t limit, Splitter split) {
     std::size_t used = 0;
     try {
         const auto expected = static_cast<std::size_t>(left);
-        ReserveFresh(bytes, expected + 1, split);
-        bytes.resize(expected + 1);  // one more, to see the end at once
-        if (sized && ReadInPieces(fd, start, bytes.data(), expected, split)) used = expected;
+        ReserveFresh(bytes, before + expected + 1, split);
+        bytes.resize(before + expected + 1);  // one more, to see the end at once
+        std::copy(readBefore.begin(), readBefore.end(), bytes.begin());
+        used = before;
+        if (sized && ReadInPieces(fd, start, bytes.data() + before, expected, split)) {
+            used += expected;
+        }
         for (;;) {
             if (used == bytes.size()) bytes.resize(bytes.size() + bytes.size() / 2 + (1 << 16));
             const std::int64_t got = ReadSome(fd, bytes.data() + used, bytes.size() - used);

@@ -10,6 +10,7 @@
 #include "canvas/out_of_memory.h"
 #include "effects/filters/mosaic_rows.h"
 #include "parallel/for_each_range.h"
+#include "support/checked_size.h"
 
 namespace bmpfx {
 namespace {
@@ -50,8 +51,7 @@ MosaicRows::MosaicRows(const Canvas& source, int cellSize)
       height_(source.height),
       cellSize_(cellSize) {
     // Pixels out of step with the canvas's fields have no rows to read.
-    if (source.pixels.size() !=
-        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_))
+    if (CheckedGridElements(width_, height_, sizeof(Rgba)) != source.pixels.size())
         canvasPixels_ = nullptr;
     Plan(canvasPixels_ != nullptr);
 }
@@ -62,8 +62,7 @@ MosaicRows::MosaicRows(const Bitmap& source, int cellSize)
       height_(source.Height()),
       cellSize_(cellSize) {
     // A grid out of step with the bitmap's fields has no rows to read.
-    if (source.pixels.size() !=
-        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_))
+    if (CheckedGridElements(width_, height_, sizeof(BgraPixel)) != source.pixels.size())
         bitmapPixels_ = nullptr;
     Plan(bitmapPixels_ != nullptr);
 }

@@ -1,9 +1,11 @@
 // The geometric stages of a chain.
 #include <bmpfx/effects/geometry.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include <bmpfx/bitmap/pixel_copy.h>
@@ -26,6 +28,32 @@ using Failure = std::optional<StageFailure>;
 // runs out first.
 bool TooLarge(const CanvasSize& size) {
     return size.Pixels() > kMaxPixels;
+}
+
+// A side as computed, before it is held in an int: whole where it fits in 64
+// bits, else in figures ("6.3e+309", "inf").
+std::string SideText(double side) {
+    if (std::isfinite(side) && std::fabs(side) < 9e18) {
+        return std::to_string(static_cast<long long>(side));
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", side);
+    return text;
+}
+
+// "a 37 x 23 image would become 74000 x 46000 pixels, more than the limit of
+// 268435456"; without the limit when a side is below 1 instead.
+std::string SizeChange(int width, int height, const std::string& newWidth,
+                       const std::string& newHeight, bool tooLarge) {
+    std::string text = "a " + std::to_string(width) + " x " + std::to_string(height) +
+                       " image would become " + newWidth + " x " + newHeight + " pixels";
+    if (tooLarge) text += ", more than the limit of " + std::to_string(kMaxPixels);
+    return text;
+}
+
+std::string SizeChange(int width, int height, const CanvasSize& size) {
+    return SizeChange(width, height, std::to_string(size.width), std::to_string(size.height),
+                      TooLarge(size));
 }
 
 // A stage that replaces the image with the canvas operation's result.
@@ -67,16 +95,19 @@ Stage Sample(int mode) {
 }
 
 Stage Distort(int mode) {
-    return Stage{
-        "", StageNeed::kWhole,
-        [mode](Flow& flow) -> Failure {
-            if (auto failure = flow.MakeWhole()) return failure;
-            if (TooLarge(*flow.Whole().DistortedSize(mode))) {
-                return StageFailure{StageFailure::Kind::kError, "distort=1: the image is too tall"};
-            }
-            return flow.Replace("distort", [&](const Canvas& c) { return c.Distort(mode); });
-        },
-        std::nullopt};
+    return Stage{"", StageNeed::kWhole,
+                 [mode](Flow& flow) -> Failure {
+                     if (auto failure = flow.MakeWhole()) return failure;
+                     const CanvasSize size = *flow.Whole().DistortedSize(mode);
+                     if (TooLarge(size)) {
+                         return StageFailure{StageFailure::Kind::kError,
+                                             "distort=" + std::to_string(mode) + ": " +
+                                                 SizeChange(flow.Width(), flow.Height(), size)};
+                     }
+                     return flow.Replace("distort",
+                                         [&](const Canvas& c) { return c.Distort(mode); });
+                 },
+                 std::nullopt};
 }
 
 Stage Resize(double sx, double sy) {
@@ -85,14 +116,15 @@ Stage Resize(double sx, double sy) {
         [sx, sy](Flow& flow) -> Failure {
             const CanvasSize size = ResizedSize(flow.Width(), flow.Height(), sx, sy);
             if (size.width < 1 || size.height < 1 || TooLarge(size)) {
-                char text[160];
-                std::snprintf(text, sizeof text,
-                              "resize=%g,%g: a %d x %d image would become %lld x %lld "
-                              "pixels",
-                              sx, sy, flow.Width(), flow.Height(),
-                              static_cast<long long>(size.width),
-                              static_cast<long long>(size.height));
-                return StageFailure{StageFailure::Kind::kArgument, text};
+                char word[80];
+                std::snprintf(word, sizeof word, "resize=%g,%g: ", sx, sy);
+                // The sides as the scale gives them: those held in an int stop at its largest.
+                const double width = static_cast<double>(flow.Width()) * sx;
+                const double height = static_cast<double>(flow.Height()) * sy;
+                return StageFailure{
+                    StageFailure::Kind::kArgument,
+                    word + SizeChange(flow.Width(), flow.Height(), SideText(width),
+                                      SideText(height), size.width >= 1 && size.height >= 1)};
             }
             // A file's rows sample the nearest pixel: a sampling mode is set
             // only on a canvas.
@@ -117,8 +149,11 @@ Stage Rescale(char mode, int n) {
                      Canvas& c = flow.Whole();
                      const auto size = RescaledSize(c.width, c.height, mode, n);
                      if (!size || TooLarge(CanvasSize{size->first, size->second})) {
-                         return StageFailure{StageFailure::Kind::kArgument,
-                                             "rescale: the rescaled image would be too large"};
+                         const auto [width, height] = RescaledSides(c.width, c.height, mode, n);
+                         return StageFailure{
+                             StageFailure::Kind::kArgument,
+                             "rescale: " + SizeChange(c.width, c.height, SideText(width),
+                                                      SideText(height), true)};
                      }
                      Bitmap bitmap = TakeBitmap(c);
                      if (!bmpfx::Rescale(bitmap, mode, n)) {
@@ -131,25 +166,26 @@ Stage Rescale(char mode, int n) {
 }
 
 Stage Rotate(double degrees) {
-    return Stage{"", StageNeed::kWhole,
-                 [degrees](Flow& flow) -> Failure {
-                     if (auto failure = flow.MakeWhole()) return failure;
-                     if (TooLarge(flow.Whole().RotatedBound())) {
-                         return StageFailure{StageFailure::Kind::kError,
-                                             "rotate: the image is too large to turn"};
-                     }
-                     // The turn is planned, then sampled a band at a time as it
-                     // is written or built, never held whole twice.
-                     auto plan = PlannedTurn::Plan(flow.Whole(), degrees);
-                     if (!plan) {
-                         return flow.Replace("rotate",
-                                             [&](const Canvas& c) { return c.Rotate(degrees); });
-                     }
-                     if (const auto error = plan->Error()) return Flow::Failed("rotate", *error);
-                     flow.SetRows("rotate", std::make_shared<PlannedTurn>(std::move(*plan)));
-                     return std::nullopt;
-                 },
-                 std::nullopt};
+    return Stage{
+        "", StageNeed::kWhole,
+        [degrees](Flow& flow) -> Failure {
+            if (auto failure = flow.MakeWhole()) return failure;
+            const CanvasSize bound = flow.Whole().RotatedBound();
+            if (TooLarge(bound)) {
+                return StageFailure{StageFailure::Kind::kError,
+                                    "rotate: " + SizeChange(flow.Width(), flow.Height(), bound)};
+            }
+            // The turn is planned, then sampled a band at a time as it
+            // is written or built, never held whole twice.
+            auto plan = PlannedTurn::Plan(flow.Whole(), degrees);
+            if (!plan) {
+                return flow.Replace("rotate", [&](const Canvas& c) { return c.Rotate(degrees); });
+            }
+            if (const auto error = plan->Error()) return Flow::Failed("rotate", *error);
+            flow.SetRows("rotate", std::make_shared<PlannedTurn>(std::move(*plan)));
+            return std::nullopt;
+        },
+        std::nullopt};
 }
 
 Stage Turn(int degrees) {
@@ -175,8 +211,15 @@ Stage Trim() {
 Stage Crop(int x, int y, int width, int height) {
     return Stage{"", StageNeed::kRow,
                  [x, y, width, height](Flow& flow) -> Failure {
-                     if (x < 0 || y < 0 || width < 1 || height < 1 ||
-                         static_cast<long long>(x) + width > flow.Width() ||
+                     if (width < 1 || height < 1) {
+                         char text[160];
+                         std::snprintf(text, sizeof text,
+                                       "crop=%d,%d,%d,%d: the rectangle is %d x %d pixels; its "
+                                       "width and height must be 1 or more",
+                                       x, y, width, height, width, height);
+                         return StageFailure{StageFailure::Kind::kArgument, text};
+                     }
+                     if (x < 0 || y < 0 || static_cast<long long>(x) + width > flow.Width() ||
                          static_cast<long long>(y) + height > flow.Height()) {
                          char text[160];
                          std::snprintf(text, sizeof text,

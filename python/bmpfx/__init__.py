@@ -17,7 +17,7 @@ from __future__ import annotations
 from typing import Any
 
 from . import _bmpfx, operations
-from .codec import read, write
+from .codec import pixel_limit, read, set_max_pixels, write
 from .errors import DamagedFileError, Error, UnsupportedFileError
 from .image import Image, ImageLike, PixelArray
 from .operations import *  # noqa: F401,F403  every effect, apply, fun and noise
@@ -34,6 +34,8 @@ __all__ = [
     "UnsupportedFileError",
     "read",
     "write",
+    "set_max_pixels",
+    "pixel_limit",
     "set_threads",
     "thread_count",
     *operations.__all__,

@@ -10,13 +10,33 @@ from .header_fields import header_info
 from .image import Image, ImageLike, pixels_of, resolution_of
 from .output_file import write_atomically
 
-__all__ = ["read", "write"]
+__all__ = ["read", "write", "set_max_pixels", "pixel_limit"]
+
+# Images of more pixels are refused before their pixels are allocated.
+_MOST_PIXELS = 2**28
+_max_pixels = _MOST_PIXELS
+
+
+def set_max_pixels(count: int) -> None:
+    """Sets the most pixels an image that :func:`read` reads may have, 1 to
+    2**28 (the default); 0 goes back to the default. A larger image is refused
+    with :class:`UnsupportedFileError` before its pixels are allocated, so that
+    a header of a few bytes cannot take a gigabyte."""
+    global _max_pixels
+    if isinstance(count, bool) or not 0 <= int(count) <= _MOST_PIXELS:
+        raise ValueError(f"the pixel limit must be 0 to {_MOST_PIXELS}, not {count!r}")
+    _max_pixels = int(count) or _MOST_PIXELS
+
+
+def pixel_limit() -> int:
+    """The most pixels :func:`read` takes now (see :func:`set_max_pixels`)."""
+    return _max_pixels
 
 Source = Union[str, "os.PathLike[str]", bytes, bytearray, memoryview, BinaryIO]
 Destination = Union[str, "os.PathLike[str]", BinaryIO]
 
 
-def read(src: Source, *, allow_truncated: bool = False) -> Image:
+def read(src: Source, *, allow_truncated: bool = False, max_pixels: int | None = None) -> Image:
     """Reads a BMP file: a path (``str`` or ``os.PathLike``), the file's
     bytes, or a binary file object (read from where it stands to its end).
 
@@ -30,13 +50,25 @@ def read(src: Source, *, allow_truncated: bool = False) -> Image:
     ``allow_truncated``, which keeps the rows that arrived and leaves the rest
     white, or palette entry 0 in a run-length file), ``OSError`` when a path
     cannot be read and ``MemoryError`` when the image does not fit in memory.
+
+    An image of more than ``max_pixels`` pixels (by default the module's
+    setting, :func:`pixel_limit`) raises :class:`UnsupportedFileError` before
+    its pixels are allocated; ``max_pixels`` is 1 to 2**28. A file whose size
+    shows it cannot hold its rows raises :class:`DamagedFileError` before its
+    pixels are allocated too.
     """
+    if max_pixels is None:
+        limit = _max_pixels
+    elif isinstance(max_pixels, bool) or not 1 <= int(max_pixels) <= _MOST_PIXELS:
+        raise ValueError(f"max_pixels must be 1 to {_MOST_PIXELS}, not {max_pixels!r}")
+    else:
+        limit = int(max_pixels)
     name = None
     if isinstance(src, (str, os.PathLike)):
         name = os.fsdecode(os.fspath(src))
-        decoded = _bmpfx.decode_file(os.fsencode(name), bool(allow_truncated))
+        decoded = _bmpfx.decode_file(os.fsencode(name), bool(allow_truncated), limit)
     else:
-        decoded = _bmpfx.decode(_bytes_of(src), bool(allow_truncated))
+        decoded = _bmpfx.decode(_bytes_of(src), bool(allow_truncated), limit)
     pixels, depth, palette, resolution, report, head = decoded
     return Image(
         pixels,

@@ -111,24 +111,26 @@ std::optional<Failure> OtherFormat(std::span<const std::uint8_t> head) {
 // The loaded file, once the reader has made its report.
 std::variant<Loaded, Failure> Checked(BmpReadReport&& report, Bitmap&& bitmap,
                                       std::vector<std::uint8_t>&& head, bool allowTruncated) {
-    if (report.result != ReadResult::kOk) return Refusal(report);
     if (report.Damaged() && !allowTruncated) {
         return Failure::Damaged(
             DescribeDamage(report) + "; allow_truncated=True reads what arrived",
             PartName(report.endsIn), report.rowsArrived, report.height);
     }
+    if (report.result != ReadResult::kOk) return Refusal(report);
     return Loaded{std::move(bitmap), std::move(report), std::move(head)};
 }
 
-std::variant<Loaded, Failure> LoadBytes(std::span<const std::uint8_t> bytes, bool allowTruncated) {
+std::variant<Loaded, Failure> LoadBytes(std::span<const std::uint8_t> bytes,
+                                        const ReadOptions& options) {
     if (auto other = OtherFormat(bytes)) return *other;
     Bitmap bitmap;
-    BmpReadReport report = ReadBmp(bytes, bitmap);
-    return Checked(std::move(report), std::move(bitmap), HeadOf(bytes), allowTruncated);
+    BmpReadReport report = ReadBmp(bytes, bitmap, options);
+    return Checked(std::move(report), std::move(bitmap), HeadOf(bytes), options.allowTruncated);
 }
 
 // A large regular file, decoded a band of rows at a time as it is read.
-std::variant<Loaded, Failure> LoadStream(Descriptor& file, const char* path, bool allowTruncated) {
+std::variant<Loaded, Failure> LoadStream(Descriptor& file, const char* path,
+                                         const ReadOptions& options) {
     std::vector<std::uint8_t> head(kHeadersSize);
     const std::int64_t got = ReadAt(file.fd, head.data(), head.size(), 0);
     if (got < 0) return Failure::System(errno, path);
@@ -140,9 +142,9 @@ std::variant<Loaded, Failure> LoadStream(Descriptor& file, const char* path, boo
     file.fd = -1;  // the stream closes it
     const FileHandle owner(stream);
     Bitmap bitmap;
-    BmpReadReport report = ReadBmpStream(stream, bitmap);
+    BmpReadReport report = ReadBmpStream(stream, bitmap, options);
     if (report.result == ReadResult::kCannotOpen) return Failure::System(EIO, path);
-    return Checked(std::move(report), std::move(bitmap), std::move(head), allowTruncated);
+    return Checked(std::move(report), std::move(bitmap), std::move(head), options.allowTruncated);
 }
 
 // The pixels in the package's order, r, g, b, a, and what the reader found.
@@ -174,12 +176,12 @@ std::optional<Failure> OpenInput(const char* path, Descriptor& file, FileKind& k
 // Loads the open file from its start: a large one a band of rows at a time,
 // anything else whole.
 std::variant<Loaded, Failure> LoadOpened(Descriptor& file, const FileKind& kind, const char* path,
-                                         bool allowTruncated) {
-    if (kind.regular && kind.size >= kStreamedFrom) return LoadStream(file, path, allowTruncated);
+                                         const ReadOptions& options) {
+    if (kind.regular && kind.size >= kStreamedFrom) return LoadStream(file, path, options);
     const WholeRead read = ReadWhole(file.fd, kMaxFileBytes, RunSplit);
     switch (read.error) {
         case WholeReadError::kNone:
-            return LoadBytes(read.bytes, allowTruncated);
+            return LoadBytes(read.bytes, options);
         case WholeReadError::kSystem:
             return Failure::System(read.systemError, path);
         case WholeReadError::kNoMemory:
@@ -193,11 +195,11 @@ std::variant<Loaded, Failure> LoadOpened(Descriptor& file, const FileKind& kind,
 
 }  // namespace
 
-std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated) {
+std::variant<Loaded, Failure> LoadFile(const char* path, const ReadOptions& options) {
     Descriptor file{-1};
     FileKind kind;
     if (auto failure = OpenInput(path, file, kind)) return *failure;
-    return LoadOpened(file, kind, path, allowTruncated);
+    return LoadOpened(file, kind, path, options);
 }
 
 std::variant<Opened, Failure> OpenFile(const char* path, bool allowTruncated) {
@@ -212,17 +214,18 @@ std::variant<Opened, Failure> OpenFile(const char* path, bool allowTruncated) {
         // Read at offsets, which move it on some systems.
         if (!SeekTo(file.fd, 0)) return Failure::System(errno, path);
     }
-    auto loaded = LoadOpened(file, kind, path, allowTruncated);
+    auto loaded = LoadOpened(file, kind, path, ReadOptions{.allowTruncated = allowTruncated});
     if (auto* failure = std::get_if<Failure>(&loaded)) return *failure;
     return Opened{nullptr, std::move(std::get<Loaded>(loaded))};
 }
 
-std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated) {
-    return ToDecoded(LoadBytes(bytes, allowTruncated));
+std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes,
+                                      const ReadOptions& options) {
+    return ToDecoded(LoadBytes(bytes, options));
 }
 
-std::variant<Decoded, Failure> DecodeFile(const char* path, bool allowTruncated) {
-    return ToDecoded(LoadFile(path, allowTruncated));
+std::variant<Decoded, Failure> DecodeFile(const char* path, const ReadOptions& options) {
+    return ToDecoded(LoadFile(path, options));
 }
 
 std::optional<Failure> EncodeToFile(const EncodeRequest& request, const char* path) {

@@ -42,11 +42,13 @@ struct Decoded {
     std::vector<std::uint8_t> head;
 };
 
-// A damaged file (one that ends early) is refused unless `allowTruncated`;
+// A damaged file (one that ends early) is refused unless
+// options.allowTruncated, and an image over options.maxPixels pixels;
 // a file of another format is named for what it is ("a PNG file").
-std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes, bool allowTruncated);
+std::variant<Decoded, Failure> Decode(std::span<const std::uint8_t> bytes,
+                                      const ReadOptions& options);
 // The same from a file; see LoadFile.
-std::variant<Decoded, Failure> DecodeFile(const char* path, bool allowTruncated);
+std::variant<Decoded, Failure> DecodeFile(const char* path, const ReadOptions& options);
 
 // A file as the reader gives it, pixels blue first, as the program holds it.
 struct Loaded {
@@ -58,7 +60,7 @@ struct Loaded {
 // the threads, and a large one a band of rows at a time as it arrives. A
 // file that cannot be opened or read fails with the system's error number;
 // otherwise as Decode.
-std::variant<Loaded, Failure> LoadFile(const char* path, bool allowTruncated);
+std::variant<Loaded, Failure> LoadFile(const char* path, const ReadOptions& options);
 
 // A file to run a chain over, as the program's `apply` takes it: the rows of
 // a large uncompressed file, decoded as they are needed and never held

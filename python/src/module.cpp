@@ -81,23 +81,23 @@ py::tuple ToTuple(Decoded&& decoded) {
         py::bytes(reinterpret_cast<const char*>(decoded.head.data()), decoded.head.size()));
 }
 
-py::tuple ReadImage(const py::buffer& data, bool allowTruncated) {
+py::tuple ReadImage(const py::buffer& data, bool allowTruncated, std::int64_t maxPixels) {
     const py::buffer_info info = data.request();
     const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(info.ptr),
                                               static_cast<std::size_t>(info.size * info.itemsize));
     std::variant<Decoded, Failure> result = Failure(Failure::Kind::kError, "");
     {
         const py::gil_scoped_release unlocked;
-        result = Decode(bytes, allowTruncated);
+        result = Decode(bytes, ReadOptions{maxPixels, allowTruncated});
     }
     return ToTuple(Take(std::move(result)));
 }
 
-py::tuple ReadImageFile(const std::string& path, bool allowTruncated) {
+py::tuple ReadImageFile(const std::string& path, bool allowTruncated, std::int64_t maxPixels) {
     std::variant<Decoded, Failure> result = Failure(Failure::Kind::kError, "");
     {
         const py::gil_scoped_release unlocked;
-        result = DecodeFile(path.c_str(), allowTruncated);
+        result = DecodeFile(path.c_str(), ReadOptions{maxPixels, allowTruncated});
     }
     return ToTuple(Take(std::move(result)));
 }
@@ -227,8 +227,8 @@ void ResetRandom() {
 PYBIND11_MODULE(_bmpfx, module) {
     module.doc() = "The native half of bmpfx; use the package bmpfx.";
     module.attr("__version__") = BMPFX_VERSION_STRING;
-    module.def("decode", &ReadImage, "data"_a, "allow_truncated"_a);
-    module.def("decode_file", &ReadImageFile, "path"_a, "allow_truncated"_a);
+    module.def("decode", &ReadImage, "data"_a, "allow_truncated"_a, "max_pixels"_a);
+    module.def("decode_file", &ReadImageFile, "path"_a, "allow_truncated"_a, "max_pixels"_a);
     module.def("encode_file", &EncodeFile, "path"_a, "pixels"_a, "depth"_a, "palette"_a,
                "resolution"_a);
     module.def("encode_bytes", &EncodeBytes, "pixels"_a, "depth"_a, "palette"_a, "resolution"_a);

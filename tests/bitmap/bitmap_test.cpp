@@ -42,11 +42,20 @@ TEST(Bitmap, DefaultIsOnePixelAtTwentyFourBitsWithoutPalette) {
     EXPECT_EQ(b.yPelsPerMeter, 0);
 }
 
-TEST(Bitmap, SetSizeRefusesSidesBelowOneAndKeepsTheImage) {
+// Grids over INT_MAX pixels, and on a 32-bit system grids whose bytes pass
+// SIZE_MAX, are refused before anything is allocated; a product that wraps
+// a 32-bit size_t (65536 x 65537 is 65536 there) never passes for a small one.
+TEST(Bitmap, SetSizeRefusesSidesBelowOneOrGridsTooLargeAndKeepsTheImage) {
     Bitmap b;
     ASSERT_TRUE(b.SetSize(4, 3));
     FillPattern(b);
-    for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-1, -1}}) {
+    std::vector<std::pair<int, int>> refused{
+        {0, 5}, {5, 0}, {-1, -1}, {65536, 65537}, {46341, 46341}, {INT_MAX, 2}, {2, INT_MAX}};
+    if constexpr (sizeof(std::size_t) == 4) {
+        // Fewer than INT_MAX pixels, more than 4 GiB of them.
+        refused.insert(refused.end(), {{32768, 32769}, {1 << 30, 1}});
+    }
+    for (auto [w, h] : refused) {
         EXPECT_FALSE(b.SetSize(w, h)) << w << " x " << h;
         EXPECT_EQ(b.Width(), 4);
         EXPECT_EQ(b.Height(), 3);

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <bmpfx/bmp/format.h>
+
+#include "bmp/stream_io.h"
+#include "bmp/wide_stream.h"
 #include "helpers/test_support.h"
 
 namespace bmpfx {
@@ -497,6 +500,28 @@ TEST(WideReader, DamageSaysWhereTheFileEnds) {
         EXPECT_EQ(r.endsIn, c.endsIn) << c.keep;
         EXPECT_EQ(r.rowsArrived, c.rowsArrived) << c.keep;
         EXPECT_EQ(DescribeDamage(r), c.text) << c.keep;
+
+        // Whole files asked for: refused with the same report, no image kept.
+        const bool damaged = c.endsIn != FilePart::kNothingMissing;
+        Bitmap refused;
+        const BmpReadReport strict = ReadBmp(Bytes(whole.begin(), whole.begin() + c.keep), refused,
+                                             ReadOptions{.allowTruncated = false});
+        EXPECT_EQ(strict.result, damaged ? ReadResult::kDamaged : ReadResult::kOk) << c.keep;
+        EXPECT_EQ(strict.rowsArrived, c.rowsArrived) << c.keep;
+        EXPECT_EQ(DescribeRefusal(strict), c.text) << c.keep;
+        if (damaged) {
+            EXPECT_EQ(refused.pixels.size(), 1u) << c.keep;
+        }
+
+        // info's inspection of the file, which decodes nothing, says the same.
+        TempDir dir;
+        const std::string path = dir.File("cut.bmp");
+        WriteFileBytes(path, Bytes(whole.begin(), whole.begin() + c.keep));
+        const FileHandle stream = OpenForReading(path.c_str());
+        const BmpReadReport inspected = InspectBmpStream(stream.get(), {});
+        EXPECT_EQ(inspected.result, ReadResult::kOk) << c.keep;
+        EXPECT_EQ(inspected.endsIn, c.endsIn) << c.keep;
+        EXPECT_EQ(inspected.rowsArrived, c.rowsArrived) << c.keep;
     }
 
     Bitmap b;
@@ -505,6 +530,21 @@ TEST(WideReader, DamageSaysWhereTheFileEnds) {
     const Bytes headerCut = BitFieldsFile(124, kCompressionBitFields, {0xFF0000, 0xFF00, 0xFF}, 0);
     EXPECT_EQ(ReadBmp(Bytes(headerCut.begin(), headerCut.begin() + 100), b).endsIn,
               FilePart::kHeader);
+}
+
+// The caller's pixel limit: an image over it is refused before it is
+// allocated, the report giving both numbers.
+TEST(WideReader, ThePixelLimitIsTheCallers) {
+    Bitmap b;
+    const BmpReadReport over = ReadBmp(EightBitTwoByTwo(), b, ReadOptions{.maxPixels = 3});
+    EXPECT_EQ(over.result, ReadResult::kTooLarge);
+    EXPECT_EQ(over.pixelLimit, 3);
+    EXPECT_EQ(DescribeRefusal(over), "2 x 2 is 4 pixels, more than the limit of 3");
+    EXPECT_EQ(b.pixels.size(), 1u);
+    EXPECT_EQ(ReadBmp(EightBitTwoByTwo(), b, ReadOptions{.maxPixels = 4}).result, ReadResult::kOk);
+    // Above kMaxPixels is kMaxPixels.
+    EXPECT_EQ(ReadBmp(EightBitTwoByTwo(), b, ReadOptions{.maxPixels = INT64_MAX}).pixelLimit,
+              kMaxPixels);
 }
 
 TEST(WideReader, ReadsFromAPathAsFromMemory) {

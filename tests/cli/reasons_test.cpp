@@ -56,7 +56,8 @@ TEST_F(ReasonsTest, MemoryThatRunsOutIsNotATooLargeImage) {
     if (Emulator() == "qemu-arm")
         GTEST_SKIP() << "qemu-arm reserves 4 GiB of address space, more than the limit leaves";
     // 1 KiB of run-length data that claims 16384 x 16384 pixels: within the
-    // reader's limits, beyond the memory the limit leaves.
+    // reader's limits, beyond the memory the limit leaves. info never holds
+    // the image, so it reads the file all the same.
     BmpFields fields;
     fields.biWidth = 16384;
     fields.biHeight = 16384;
@@ -66,16 +67,14 @@ TEST_F(ReasonsTest, MemoryThatRunsOutIsNotATooLargeImage) {
     fields.pixelData = {0, 1};
     const std::string big = dir.File("big.bmp");
     WriteFileBytes(big, BuildBmp(fields));
-    for (const std::string& command :
-         {"convert BIG " + dir.File("out.bmp"), std::string("info BIG")}) {
-        std::string line = command;
-        line.replace(line.find("BIG"), 3, big);
-        const ProgramResult run = RunBmpfxShell("ulimit -v 400000; \"$BMPFX\" " + line);
-        EXPECT_EQ(run.exitCode, 1) << command;
-        EXPECT_TRUE(
-            Contains(run.err + run.out, "not enough memory for a 16384 x 16384 image (1024 MiB)"))
-            << command << ": " << run.err << run.out;
-    }
+    const ProgramResult convert =
+        RunBmpfxShell("ulimit -v 400000; \"$BMPFX\" convert " + big + " " + dir.File("out.bmp"));
+    EXPECT_EQ(convert.exitCode, 1);
+    EXPECT_TRUE(Contains(convert.err, "not enough memory for a 16384 x 16384 image (1024 MiB)"))
+        << convert.err;
+    const ProgramResult info = RunBmpfxShell("ulimit -v 400000; \"$BMPFX\" info " + big);
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(Contains(info.out, "readable: yes (16384 x 16384, 8 bits per pixel)")) << info.out;
 }
 
 TEST_F(ReasonsTest, ABadThreadSettingIsWarnedAboutOnce) {

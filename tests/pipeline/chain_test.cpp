@@ -88,6 +88,18 @@ TEST(ChainTest, FailuresSayWhetherTheValueOrTheImageIsAtFault) {
          "crop=30,0,10,10 reaches outside the 37 x 23 image"},
         {"resize=0.01,1", StageFailure::Kind::kArgument,
          "resize=0.01,1: a 37 x 23 image would become 0 x 23 pixels"},
+        {"crop=0,0,0,0", StageFailure::Kind::kArgument,
+         "crop=0,0,0,0: the rectangle is 0 x 0 pixels; its width and height must be 1 or more"},
+        // Sizes too large are given as the scale makes them, not as an int holds them.
+        {"resize=1000,1000", StageFailure::Kind::kArgument,
+         "resize=1000,1000: a 37 x 23 image would become 37000 x 23000 pixels, more than the "
+         "limit of 268435456"},
+        {"resize=1e308,1", StageFailure::Kind::kArgument,
+         "resize=1e+308,1: a 37 x 23 image would become inf x 23 pixels, more than the limit of "
+         "268435456"},
+        {"rescale=P,10000000", StageFailure::Kind::kArgument,
+         "rescale: a 37 x 23 image would become 3700000 x 2300000 pixels, more than the limit of "
+         "268435456"},
         {"paste=/nonexistent/x.bmp,0,0", StageFailure::Kind::kError,
          "paste: cannot read /nonexistent/x.bmp: no such file or directory"},
     };

@@ -14,6 +14,7 @@
 
 #include <bmpfx/bitmap/bitmap.h>
 #include <bmpfx/canvas/rgba.h>
+#include <bmpfx/limits.h>
 
 namespace bmpfx {
 
@@ -46,10 +47,12 @@ class BmpRowFile {
     // for any other file, which is read the ordinary way.
     static std::shared_ptr<const BmpRowFile> Open(const char* path);
     // The same for the file open on `fd`, whose image must also have
-    // `minimumPixels` pixels or more. The file then owns the descriptor;
+    // `minimumPixels` pixels or more, and `maximumPixels` or fewer. The file
+    // then owns the descriptor;
     // otherwise it stays the caller's, where it stood or not (the file is
     // read at offsets, which move it on some systems).
-    static std::shared_ptr<const BmpRowFile> FromDescriptor(int fd, std::int64_t minimumPixels = 0);
+    static std::shared_ptr<const BmpRowFile> FromDescriptor(
+        int fd, std::int64_t minimumPixels = 0, std::int64_t maximumPixels = kMaxPixels);
 
     BmpRowFile(const BmpRowFile&) = delete;
     BmpRowFile& operator=(const BmpRowFile&) = delete;

@@ -30,4 +30,9 @@ bool Rescale(Bitmap& bitmap, char mode, int n);
 /// unknown mode letter or a side that does not fit in an int.
 std::optional<std::pair<int, int>> RescaledSize(int width, int height, char mode, int n);
 
+/// The sides RescaledSize gives, floored and raised to 1, before they are held
+/// in an int, so that a size too large for one can be told; 0 x 0 for an
+/// unknown mode letter.
+std::pair<double, double> RescaledSides(int width, int height, char mode, int n);
+
 }  // namespace bmpfx

@@ -2,6 +2,8 @@
 // header, and the colour depth.
 #pragma once
 
+#include <cstdint>
+
 #include <bmpfx/bmp/format.h>
 #include <bmpfx/bmp/read_result.h>
 
@@ -26,7 +28,8 @@ int FileBitDepth(const char* path);
 /// reads, starts with the signature, holds both headers and passes that
 /// reader's header checks, which is when the reader loads the file (a file
 /// that ends early included) unless memory runs out; otherwise the reason
-/// that reader gives.
-ReadResult CheckStrictRead(const char* path);
+/// that reader gives. An image of more than `maxPixels` pixels is kTooLarge,
+/// which that reader itself refuses only above kMaxPixels.
+ReadResult CheckStrictRead(const char* path, std::int64_t maxPixels = kMaxPixels);
 
 }  // namespace bmpfx

@@ -22,6 +22,7 @@ enum class ReadResult : int {
     // Refusals of the wide reader (bmp/wide_reader.h) alone.
     kTopDownRunLength,  // run-length data in a top-down file, which the format does not allow
     kBadBitFields,      // a bit-field mask whose bits are not contiguous
+    kDamaged,           // the file ends before its pixels do, and the read asked for whole files
 };
 
 // A short English phrase for a read result ("not a BMP file", ...).

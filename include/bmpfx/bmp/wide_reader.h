@@ -112,17 +112,36 @@ struct BmpReadReport {
     FilePart endsIn = FilePart::kNothingMissing;
     int rowsArrived = 0;  // whole rows decoded from the file; height when nothing is missing
 
+    // The most pixels the read took (ReadOptions::maxPixels, at most
+    // kMaxPixels); an image above it is kTooLarge.
+    std::int64_t pixelLimit = kMaxPixels;
+
     // Whether the file gave an image with something missing.
     bool Damaged() const { return damage != Damage::kNone; }
 };
 
+// What a read may cost, set by its caller.
+struct ReadOptions {
+    // An image of more pixels is refused as kTooLarge before its pixels are
+    // allocated. A value above kMaxPixels is kMaxPixels; below 1, 1.
+    std::int64_t maxPixels = kMaxPixels;
+    // With it, a damaged file gives what arrived: kOk, and the report says
+    // what is missing. Without it, a damaged file is refused as kDamaged, the
+    // report saying what is missing; an uncompressed file whose size is known
+    // (bytes in memory, a regular file) is refused from its size before its
+    // pixels are allocated, so a header alone never costs its image.
+    bool allowTruncated = true;
+};
+
 // Reads a BMP file from its bytes. Never reads outside them, and allocates at
-// most the image the headers describe (within kMaxPixels) and small tables.
-BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap);
+// most the image the headers describe (within options.maxPixels) and small
+// tables.
+BmpReadReport ReadBmp(std::span<const std::uint8_t> bytes, Bitmap& bitmap,
+                      const ReadOptions& options = {});
 
 // Reads the file at `path` (in one piece, into memory) and then as ReadBmp.
 // kCannotOpen when it cannot be opened or read.
-BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap);
+BmpReadReport ReadBmpFile(const char* path, Bitmap& bitmap, const ReadOptions& options = {});
 
 // "OS/2 core (12 bytes)", "Windows (124 bytes)", "OS/2 2.x (64 bytes)", ...
 std::string DescribeHeader(const BmpReadReport& report);
@@ -130,7 +149,9 @@ std::string DescribeHeader(const BmpReadReport& report);
 // "JPEG", "PNG", "OS/2 RLE24", "unknown (7)".
 std::string DescribeCompression(const BmpReadReport& report);
 // Why the file gave no image, naming what it is ("embedded PNG image is not
-// supported", "compression 2 (RLE4) at 8 bits per pixel", ...); empty for kOk.
+// supported", "compression 2 (RLE4) at 8 bits per pixel", "16384 x 16385 is
+// 268451840 pixels, more than the limit of 268435456", and for kDamaged what
+// DescribeDamage says); empty for kOk.
 std::string DescribeRefusal(const BmpReadReport& report);
 // What is missing from a damaged file: "file ends inside the pixel data
 // (12 of 64 rows)", "file ends inside the palette (0 of 64 rows)",

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "support/checked_size.h"
 #include "support/split.h"
 
 namespace bmpfx {
@@ -51,8 +53,11 @@ void PrefaultLargeRange(void* data, std::size_t used, std::size_t capacity, Spli
 // is faulted in, in huge pages where the system gives them, before anything
 // touches it: under virtual machines each page faulted in on first touch
 // costs microseconds. The pages are faulted in as `split` divides them.
+// Throws std::length_error, as the vector would, when the bytes do not fit in
+// a size_t.
 template <typename T, typename Allocator>
 void ReserveFresh(std::vector<T, Allocator>& buffer, std::size_t count, Splitter split) {
+    if (!CheckedBytes(count, sizeof(T))) throw std::length_error("ReserveFresh");
     buffer.clear();
     if (buffer.capacity() < count) {
         std::vector<T, Allocator>().swap(buffer);

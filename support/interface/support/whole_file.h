@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "support/large_buffer.h"
@@ -28,7 +29,9 @@ struct WholeRead {
 // Reads `fd` from where it stands to its end; more than `limit` bytes is
 // kTooLarge. A regular file's room is taken at once from its size, in fresh
 // huge-page-backed memory, and a large one is read in pieces side by side, as
-// `split` divides them.
-WholeRead ReadWhole(int fd, std::uint64_t limit, Splitter split);
+// `split` divides them. The bytes begin with `readBefore`, read from the
+// descriptor already (the limit counts them).
+WholeRead ReadWhole(int fd, std::uint64_t limit, Splitter split,
+                    std::span<const std::uint8_t> readBefore = {});
 
 }  // namespace bmpfx
