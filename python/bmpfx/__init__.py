@@ -16,12 +16,12 @@ from __future__ import annotations
 
 from typing import Any
 
-from . import _bmpfx, operations
-from .codec import read, write
-from .errors import DamagedFileError, Error, UnsupportedFileError
-from .image import Image, ImageLike, PixelArray
-from .operations import *  # noqa: F401,F403  every effect, apply, fun and noise
-from .threads import set_threads, thread_count
+from . import _bmpfx, _operations
+from ._codec import read, write
+from ._errors import DamagedFileError, Error, UnsupportedFileError
+from ._image import Image, ImageLike, PixelArray
+from ._operations import *  # noqa: F401,F403  every effect, apply, fun and noise
+from ._threads import set_threads, thread_count
 
 __version__ = _bmpfx.__version__
 
@@ -36,7 +36,7 @@ __all__ = [
     "write",
     "set_threads",
     "thread_count",
-    *operations.__all__,
+    *_operations.__all__,
 ]
 
 

@@ -19,10 +19,10 @@ import uuid
 from typing import TYPE_CHECKING, Dict, Iterable, List, Optional, Sequence, Union
 
 from . import _bmpfx
-from .errors import Error
-from .operations import word_bytes
-from .output_file import write_atomically
-from .threads import set_threads
+from ._errors import Error
+from ._operations import word_bytes
+from ._output_file import write_atomically
+from ._threads import set_threads
 
 if TYPE_CHECKING:
     import distributed

@@ -19,7 +19,7 @@ import operator
 from typing import Iterable, List, Optional, Sequence, SupportsIndex, Tuple, Union
 
 from . import _bmpfx
-from .image import Image, ImageLike, PixelArray, pixels_of, resolution_of
+from ._image import Image, ImageLike, PixelArray, pixels_of, resolution_of
 
 __all__ = [
     "apply",

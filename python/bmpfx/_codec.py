@@ -6,9 +6,9 @@ import os
 from typing import BinaryIO, Union
 
 from . import _bmpfx
-from .header_fields import header_info
-from .image import Image, ImageLike, pixels_of, resolution_of
-from .output_file import write_atomically
+from ._header_fields import header_info
+from ._image import Image, ImageLike, pixels_of, resolution_of
+from ._output_file import write_atomically
 
 __all__ = ["read", "write"]
 
