@@ -114,7 +114,8 @@ def _distinct(paths: List[str]) -> List[int]:
     for index, path in enumerate(paths):
         identity = _identity(path)
         if identity in by_identity:
-            warnings.warn(f"{path} is the same file as {by_identity[identity]}; skipped", stacklevel=3)
+            earlier = by_identity[identity]
+            warnings.warn(f"{path} is the same file as {earlier}; skipped", stacklevel=3)
             continue
         if identity is not None:
             by_identity[identity] = path

@@ -127,14 +127,20 @@ def test_a_write_that_fails_part_way_names_the_path_and_leaves_no_file(tmp_path)
 
 
 @pytest.mark.parametrize(
-    "name,format", [("x.png", "PNG"), ("X.JPG", "JPEG"), ("a.Jpeg", "JPEG"), ("b.tiff", "TIFF"),
-                    ("c.WebP", "WebP"), ("d.gif", "GIF")]
+    "name,format",
+    [("x.png", "PNG"), ("X.JPG", "JPEG"), ("a.Jpeg", "JPEG"), ("b.tiff", "TIFF"),
+     ("c.WebP", "WebP"), ("d.gif", "GIF")],
 )
-def test_a_path_of_another_format_is_refused_as_the_program_refuses_it(program, tmp_path, name, format):
+def test_a_path_of_another_format_is_refused_as_the_program_refuses_it(
+    program, tmp_path, name, format
+):
     result = program("convert", SUNRISE, tmp_path / name, check=False)
     with pytest.raises(ValueError) as caught:
         bmpfx.write(tmp_path / name, bmpfx.read(SUNRISE))
-    assert str(caught.value) == f"{tmp_path / name} names a {format} file, but bmpfx writes only BMP files: give it a .bmp name"
+    assert str(caught.value) == (
+        f"{tmp_path / name} names a {format} file, but bmpfx writes only BMP files: "
+        "give it a .bmp name"
+    )
     assert str(caught.value) in result.stderr
     assert os.listdir(tmp_path) == []
 
@@ -145,7 +151,10 @@ def test_bytes_are_contents_and_say_so_when_they_name_a_file(tmp_path, monkeypat
     for name in (b"photo.bmp", os.fsencode(tmp_path / "photo.bmp"), bytearray(b"photo.bmp")):
         with pytest.raises(bmpfx.UnsupportedFileError) as caught:
             bmpfx.read(name)
-        assert "bytes are read as a file's contents; pass a str or a Path for a file name" in str(caught.value)
+        assert str(caught.value) == (
+            f"not a BMP file; {bytes(name)!r} names a file, but bytes are read as a file's "
+            "contents; pass a str or a Path for a file name"
+        )
         assert caught.value.reason == "not a BMP file"
         assert pickle.loads(pickle.dumps(caught.value)).args == caught.value.args
     with pytest.raises(bmpfx.UnsupportedFileError) as caught:
@@ -166,17 +175,22 @@ def test_a_file_object_opened_as_text_is_a_type_error(tmp_path):
 @pytest.mark.parametrize(
     "arguments,error,message",
     [
-        (dict(pixels=[[[0, 0, 0]]]), TypeError, "pixels must be a NumPy uint8 array of shape (height, width, 3) or (height, width, 4), not a list"),
+        (dict(pixels=[[[0, 0, 0]]]), TypeError,
+         "pixels must be a NumPy uint8 array of shape (height, width, 3) or (height, width, 4), "
+         "not a list"),
         (dict(pixels=np.zeros((2, 2, 3), np.float32)), TypeError, "not a float32 array"),
         (dict(pixels=np.zeros((2, 2), np.uint8)), ValueError, "not (2, 2)"),
         (dict(pixels=np.zeros((0, 2, 4), np.uint8)), ValueError, "at least one row"),
         (dict(depth=12), ValueError, "depth must be 1, 4, 8, 16, 24 or 32, not 12"),
         (dict(depth=True), ValueError, "not True"),
-        (dict(depth=8, palette=np.zeros((16, 4), np.uint8)), ValueError, "a 8-bit palette has the shape (256, 4), not (16, 4)"),
-        (dict(depth=8, palette=[[0, 0, 0, 0]] * 256), TypeError, "palette must be a NumPy uint8 array of shape (256, 4), not a list"),
+        (dict(depth=8, palette=np.zeros((16, 4), np.uint8)), ValueError,
+         "a 8-bit palette has the shape (256, 4), not (16, 4)"),
+        (dict(depth=8, palette=[[0, 0, 0, 0]] * 256), TypeError,
+         "palette must be a NumPy uint8 array of shape (256, 4), not a list"),
         (dict(palette=np.zeros((256, 4), np.uint8)), ValueError, "a 24-bit image has no palette"),
         (dict(resolution=(2**40, 5)), ValueError, "resolution (1099511627776, 5) is out of range"),
-        (dict(resolution=(1, 2, 3)), TypeError, "resolution must be two whole numbers (x, y), not (1, 2, 3)"),
+        (dict(resolution=(1, 2, 3)), TypeError,
+         "resolution must be two whole numbers (x, y), not (1, 2, 3)"),
         (dict(resolution=(0.5, 2)), TypeError, "resolution must be two whole numbers"),
         (dict(info=[]), TypeError, "info must be a dict or None, not list"),
     ],

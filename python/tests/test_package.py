@@ -17,12 +17,15 @@ def test_importing_from_the_source_folder_says_what_is_wrong():
         [sys.executable, "-c", "import bmpfx"], cwd=ROOT / "python", capture_output=True, text=True
     )
     assert result.returncode == 1
-    assert "bmpfx's source, without its native module: run Python from another folder" in result.stderr
+    assert "bmpfx's source, without its native module: run Python from another" in result.stderr
     assert "circular import" not in result.stderr
 
 
 def test_dask_is_imported_on_first_use():
-    script = "import sys, bmpfx; assert 'distributed' not in sys.modules; print(bmpfx.dask.batch.__name__)"
+    script = (
+        "import sys, bmpfx; assert 'distributed' not in sys.modules; "
+        "print(bmpfx.dask.batch.__name__)"
+    )
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
     assert result.stdout == "batch\n", result.stderr
     assert "dask" in dir(bmpfx)
