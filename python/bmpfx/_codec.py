@@ -82,7 +82,7 @@ def _naming_a_file(error: Error, data: Union[bytes, bytearray, memoryview]) -> E
         return error
     name = bytes(data)
     try:
-        exists = b"\0" not in name and os.path.exists(name)
+        exists = b"\0" not in name and os.path.isfile(name)
     except (OSError, ValueError):
         exists = False
     if not exists:

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import os
 import pydoc
 import subprocess
 import sys
@@ -63,11 +64,14 @@ def test_type_checkers_see_every_name_and_the_named_values(tmp_path):
         """
     )
     (tmp_path / "caller.py").write_text(code)
-    package = bmpfx.__path__[0].rsplit("/", 1)[0]
+    # mypy finds an installed package itself, and one on PYTHONPATH through MYPYPATH.
+    package = os.path.dirname(bmpfx.__path__[0])
+    installed = os.path.basename(package) in ("site-packages", "dist-packages")
     result = subprocess.run(
         [sys.executable, "-m", "mypy", "--strict", "--no-incremental", "--cache-dir", "/dev/null",
          "--follow-imports", "silent", "caller.py"],
-        cwd=tmp_path, capture_output=True, text=True, env={"MYPYPATH": package, "PATH": "/usr/bin"},
+        cwd=tmp_path, capture_output=True, text=True,
+        env={"PATH": "/usr/bin", **({} if installed else {"MYPYPATH": package})},
     )
     assert "No module named mypy" not in result.stderr, "install Debian's python3-mypy"
     bad = sorted(int(line.split(":")[1]) for line in result.stdout.splitlines() if ": error:" in line)
