@@ -1,4 +1,5 @@
 // The operation words: each word's value checked and turned into its stage.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -22,6 +23,18 @@ struct WordMaker {
     OperationWord word;
     Maker make;
 };
+
+// Operation names, the values that are named (nearest, red...) and modes are
+// matched without regard to letter case; file names keep theirs.
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameWord(std::string_view given, std::string_view known) {
+    return given.size() == known.size() &&
+           std::equal(given.begin(), given.end(), known.begin(),
+                      [](char a, char b) { return Lower(a) == Lower(b); });
+}
 
 std::optional<Stage> Fail(std::string& problem, std::string text) {
     problem = std::move(text);
@@ -91,11 +104,11 @@ std::optional<Stage> DistortWord(std::string_view argument, const ChainOptions&,
 std::optional<Stage> SampleWord(std::string_view argument, const ChainOptions&,
                                 std::string& problem) {
     std::optional<int> mode;
-    if (argument == "nearest")
+    if (SameWord(argument, "nearest"))
         mode = Nearest;
-    else if (argument == "bilinear")
+    else if (SameWord(argument, "bilinear"))
         mode = Bilinear;
-    else if (argument == "gaussian")
+    else if (SameWord(argument, "gaussian"))
         mode = Gaussian;
     else
         mode = ParseInt(argument);
@@ -112,7 +125,7 @@ std::optional<Stage> IsolateWord(std::string_view argument, const ChainOptions&,
     static constexpr std::array<std::string_view, 4> kNames{"red", "green", "blue", "alpha"};
     std::optional<int> channel;
     for (int i = 0; i < 4; ++i) {
-        if (argument == kNames[i]) channel = i;
+        if (SameWord(argument, kNames[i])) channel = i;
     }
     if (!channel) channel = ParseInt(argument);
     if (!channel || *channel < 0 || *channel > 3) {
@@ -290,12 +303,15 @@ constexpr std::array<OperationWord, kWords.size()> TableOfWords() {
 
 constexpr std::array<OperationWord, kWords.size()> kTable = TableOfWords();
 
-// "unknown operation: blurr (did you mean blur?)" when a name is close.
+// "unknown operation: blurr (did you mean blur?)" when a name is close, in
+// whatever case it was given.
 std::string UnknownOperation(std::string_view name) {
     std::vector<std::string_view> names;
     for (const WordMaker& entry : kWords)
         names.push_back(entry.word.name);
-    return "unknown operation: " + std::string(name) + DidYouMean(name, names);
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    return "unknown operation: " + std::string(name) + DidYouMean(lower, names);
 }
 
 }  // namespace
@@ -314,7 +330,7 @@ std::optional<Stage> ParseStage(std::string_view word, const ChainOptions& optio
     const std::string_view name = word.substr(0, equals);
     for (const WordMaker& entry : kWords) {
         const OperationWord& op = entry.word;
-        if (op.name != name) continue;
+        if (!SameWord(name, op.name)) continue;
         const bool hasArgument = equals != std::string_view::npos;
         if (op.argument.empty() && hasArgument) {
             problem = std::string(name) + " takes no value";

@@ -13,16 +13,20 @@ process starts it.
 
 from __future__ import annotations
 
+import ast
 import dataclasses
+import inspect
 import os
+import sys
 import uuid
-from typing import TYPE_CHECKING, Dict, Iterable, List, Optional, Sequence, Union
+import warnings
+from typing import TYPE_CHECKING, Dict, Iterable, List, Optional, Sequence, Tuple, Union
 
 from . import _bmpfx
-from .errors import Error
-from .operations import word_bytes
-from .output_file import write_atomically
-from .threads import set_threads
+from ._errors import Error
+from ._operations import word_bytes
+from ._output_file import write_atomically
+from ._threads import set_threads
 
 if TYPE_CHECKING:
     import distributed
@@ -34,8 +38,8 @@ __all__ = ["batch", "BatchReport"]
 class BatchReport:
     """What a batch did: the inputs whose outputs were written (``done``),
     those that failed, each with its reason (``failed``), and those left
-    alone because their outputs existed (``skipped``), each in the order
-    given."""
+    alone (``skipped``): because their outputs existed, or because they name
+    a file named earlier. Each in the order given."""
 
     done: List[str] = dataclasses.field(default_factory=list)
     failed: Dict[str, str] = dataclasses.field(default_factory=dict)
@@ -79,8 +83,50 @@ def run_file(
     return None
 
 
+def _paths(paths: object) -> List[str]:
+    """The inputs as strings; TypeError for one path where a list is due."""
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError(f"paths is a list of files, not one path: give [{paths!r}]")
+    if not isinstance(paths, Iterable):
+        raise TypeError(f"paths is a list of files, not {type(paths).__name__}")
+    inputs = []
+    for path in paths:
+        if not isinstance(path, (str, bytes, os.PathLike)):
+            raise TypeError(f"each path is a str or an os.PathLike, not {type(path).__name__}")
+        inputs.append(os.fsdecode(os.fspath(path)))
+    return inputs
+
+
+def _identity(path: str) -> Optional[Tuple[int, int]]:
+    try:
+        status = os.stat(path)
+    except (OSError, ValueError):
+        return None
+    return (status.st_dev, status.st_ino)
+
+
+def _distinct(paths: List[str]) -> List[int]:
+    """The places of the paths that name no file named earlier (a.bmp and
+    ./a.bmp, or a hard link); the others are warned of, as ``bmpfx batch``
+    does."""
+    by_identity: Dict[Tuple[int, int], str] = {}
+    distinct: List[int] = []
+    for index, path in enumerate(paths):
+        identity = _identity(path)
+        if identity in by_identity:
+            earlier = by_identity[identity]
+            warnings.warn(f"{path} is the same file as {earlier}; skipped", stacklevel=3)
+            continue
+        if identity is not None:
+            by_identity[identity] = path
+        distinct.append(index)
+    return distinct
+
+
 def _outputs(paths: Sequence[str], out_dir: str) -> List[str]:
     by_name: Dict[str, str] = {}
+    by_identity = {_identity(path): path for path in paths}
+    by_identity.pop(None, None)
     outputs = []
     for path in paths:
         name = os.path.basename(path)
@@ -94,8 +140,71 @@ def _outputs(paths: Sequence[str], out_dir: str) -> List[str]:
         output = os.path.join(out_dir, name)
         if os.path.realpath(output) == os.path.realpath(path):
             raise ValueError(f"the output of {path} would replace it")
+        # Through a hard link, or a symbolic link to another input.
+        same = by_identity.get(_identity(output))
+        if same is not None:
+            raise ValueError(f"the output of {path}, {output}, is the input {same}")
         outputs.append(output)
     return outputs
+
+
+def _is_main_test(test: ast.expr) -> bool:
+    """Whether the test is ``__name__ == "__main__"``, either way round."""
+    if not (
+        isinstance(test, ast.Compare)
+        and len(test.ops) == 1
+        and isinstance(test.ops[0], ast.Eq)
+    ):
+        return False
+    sides = {ast.dump(test.left), ast.dump(test.comparators[0])}
+    return sides == {ast.dump(ast.Name("__name__", ast.Load())), ast.dump(ast.Constant("__main__"))}
+
+
+def _unguarded_line(main: object, line: int) -> bool:
+    """Whether the line of the main script lies outside every
+    ``if __name__ == "__main__":`` block. False when the source cannot be
+    read."""
+    try:
+        with open(getattr(main, "__file__"), "rb") as source:
+            tree = ast.parse(source.read())
+    except (OSError, SyntaxError, ValueError, TypeError):
+        return False
+    for node in ast.walk(tree):
+        if isinstance(node, ast.If) and _is_main_test(node.test):
+            if node.body[0].lineno <= line <= (node.body[-1].end_lineno or line):
+                return False
+    return True
+
+
+def _check_main_guard() -> None:
+    """Refuses to start the default cluster from the top level of a script
+    outside an ``if __name__ == "__main__":`` block. Its worker processes
+    import the script again, and so would each start a cluster of their
+    own: the batch would hang at start-up."""
+    import dask.config
+
+    if dask.config.get("distributed.worker.multiprocessing-method", "spawn") == "fork":
+        return
+    main = sys.modules.get("__main__")
+    frame = inspect.currentframe()
+    while frame is not None:
+        top_level = frame.f_code.co_name == "<module>"
+        if top_level and frame.f_globals.get("__name__") == "__mp_main__":
+            break  # a worker process importing the script again
+        if top_level and main is not None and frame.f_globals is vars(main):
+            if getattr(main, "__file__", None) and _unguarded_line(main, frame.f_lineno):
+                break
+            return
+        frame = frame.f_back
+    else:
+        return
+    where = f"{frame.f_code.co_filename}, line {frame.f_lineno}"
+    del frame
+    raise RuntimeError(
+        f"bmpfx.dask.batch without a client starts worker processes, and Dask's worker "
+        f"processes import the script again, which calls it again ({where}): "
+        'put the call under if __name__ == "__main__":, or pass a client'
+    )
 
 
 def _results(
@@ -135,9 +244,18 @@ def batch(
     Each file is one task on the ``dask.distributed`` client given, or on a
     ``LocalCluster`` of one single-threaded worker process per core, made for
     the call and closed after it. Every worker must reach the same paths (a
-    shared file system on a cluster of machines). The words are checked, and
-    two inputs of the same file name or an output that would replace its
-    input refused (ValueError), before any task starts.
+    shared file system on a cluster of machines). A script that calls it
+    without a client must do so under ``if __name__ == "__main__":``, since
+    Dask's worker processes import the script again; a call outside it
+    raises RuntimeError before any process starts.
+
+    ``paths`` is a list of paths (TypeError for a single one) and ``ops`` a
+    list of words (TypeError for a single string). Before any task starts,
+    as ``bmpfx batch`` does: the words are checked (ValueError); an input
+    that is the same file as an earlier one (``a.bmp`` and ``./a.bmp``, or
+    a hard link) is skipped with a warning; and two inputs of the same file
+    name, or an output that is an input (the same file, through links too),
+    are refused (ValueError).
 
     A file that fails is reported with its reason and the others go on; an
     output is written to a temporary file beside it and renamed into place
@@ -153,22 +271,30 @@ def batch(
     """
     import distributed
 
+    if isinstance(ops, (str, bytes)):
+        raise TypeError(f"ops is a list of operation words, not one string: give [{ops!r}]")
     ops = list(ops)
     _bmpfx.check_words(word_bytes(ops), bool(allow_truncated))
-    if depth not in (1, 4, 8, 16, 24, 32):
+    if isinstance(depth, bool) or depth not in (1, 4, 8, 16, 24, 32):
         raise ValueError(f"depth must be 1, 4, 8, 16, 24 or 32, not {depth!r}")
-    inputs = [os.fsdecode(os.fspath(p)) for p in paths]
+    given = _paths(paths)
+    distinct = _distinct(given)
+    inputs = [given[index] for index in distinct]
     out_dir = os.fsdecode(os.fspath(out_dir))
     outputs = _outputs(inputs, out_dir)
+    if client is None:
+        _check_main_guard()
     os.makedirs(out_dir, exist_ok=True)
 
     report = BatchReport()
     runs = []
-    for path, output in zip(inputs, outputs):
+    skipped = set(range(len(given))) - set(distinct)
+    for index, path, output in zip(distinct, inputs, outputs):
         if skip_existing and os.path.lexists(output):
-            report.skipped.append(path)
+            skipped.add(index)
         else:
             runs.append((path, output))
+    report.skipped = [given[index] for index in sorted(skipped)]
     if not runs:
         return report
 

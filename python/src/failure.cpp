@@ -46,7 +46,7 @@ void Raise(const Failure& failure) {
         case Failure::Kind::kUnsupported:
             break;
     }
-    const py::module_ errors = py::module_::import("bmpfx.errors");
+    const py::module_ errors = py::module_::import("bmpfx._errors");
     py::object type;
     py::object error;
     if (failure.kind == Failure::Kind::kDamaged) {

@@ -46,7 +46,7 @@ struct Failure {
     int systemError = 0;
 };
 
-// Raises the failure as its Python exception (the classes of bmpfx.errors).
+// Raises the failure as its Python exception (the classes of bmpfx._errors).
 // Needs the interpreter's lock.
 [[noreturn]] void Raise(const Failure& failure);
 

@@ -4,6 +4,10 @@ the files that fail without losing the others."""
 from __future__ import annotations
 
 import os
+import re
+import shutil
+import subprocess
+import sys
 
 import distributed
 import numpy as np
@@ -47,13 +51,79 @@ def test_a_batch_equals_the_programs_and_isolates_a_damaged_file(client, program
 
 
 def test_a_batch_is_refused_before_any_task_starts(tmp_path):
-    with pytest.raises(ValueError, match="unknown operation"):
-        bmpfx.dask.batch([SUNRISE], ["blurr=2"], tmp_path)
-    with pytest.raises(ValueError, match="would both be written"):
-        bmpfx.dask.batch([SUNRISE, tmp_path / "sunrise.bmp"], ["blur=2"], tmp_path / "out")
-    with pytest.raises(ValueError, match="would replace it"):
-        bmpfx.dask.batch([SUNRISE], ["blur=2"], SUNRISE.parent)
-    assert not (tmp_path / "out").exists()
+    sunrise, rle = tmp_path / "sunrise.bmp", tmp_path / "rle.bmp"
+    shutil.copy(SUNRISE, sunrise)
+    shutil.copy(RLE8, rle)
+    # Outputs that are inputs: through a hard link, and a symbolic link to another input.
+    (tmp_path / "hard").mkdir()
+    os.link(sunrise, tmp_path / "hard" / "sunrise.bmp")
+    (tmp_path / "soft").mkdir()
+    os.symlink(rle, tmp_path / "soft" / "sunrise.bmp")
+    before = sorted(os.walk(tmp_path))
+    cases = [
+        (([sunrise], ["blurr=2"], tmp_path / "out"), ValueError, "unknown operation"),
+        (([sunrise], "blur=2", tmp_path / "out"), TypeError, "not one string"),
+        ((str(sunrise), ["blur=2"], tmp_path / "out"), TypeError, "not one path"),
+        (([sunrise, 7], ["blur=2"], tmp_path / "out"), TypeError, "not int"),
+        (([sunrise, SUNRISE], ["blur=2"], tmp_path / "out"), ValueError, "would both be written"),
+        (([sunrise], ["blur=2"], tmp_path), ValueError, "would replace it"),
+        (([sunrise], ["blur=2"], tmp_path / "hard"), ValueError,
+         f"the output of {sunrise}, {tmp_path / 'hard' / 'sunrise.bmp'}, is the input {sunrise}"),
+        (([sunrise, rle], ["blur=2"], tmp_path / "soft"), ValueError,
+         f"the output of {sunrise}, {tmp_path / 'soft' / 'sunrise.bmp'}, is the input {rle}"),
+    ]
+    for arguments, error, message in cases:
+        with pytest.raises(error, match=re.escape(message)):
+            bmpfx.dask.batch(*arguments)
+    assert sorted(os.walk(tmp_path)) == before
+    assert (tmp_path / "hard" / "sunrise.bmp").read_bytes() == SUNRISE.read_bytes()
+
+
+def test_a_file_named_twice_is_skipped_with_a_warning_as_the_program_does(client, program, tmp_path):
+    sunrise = tmp_path / "sunrise.bmp"
+    shutil.copy(SUNRISE, sunrise)
+    os.link(sunrise, tmp_path / "linked.bmp")
+    paths = [sunrise, RLE8, tmp_path / "linked.bmp", os.path.join(tmp_path, ".", "sunrise.bmp")]
+    result = program("batch", "--out-dir", tmp_path / "program", "negate", "--", *paths)
+    with pytest.warns(UserWarning) as warned:
+        report = bmpfx.dask.batch(paths, ["negate"], tmp_path / "dask", client=client)
+    warnings = [f"{path} is the same file as {sunrise}; skipped" for path in paths[2:]]
+    assert [str(w.message) for w in warned if "same file" in str(w.message)] == warnings
+    assert all(warning in result.stderr for warning in warnings)
+    assert report.done == [str(sunrise), str(RLE8)]
+    assert report.skipped == [str(paths[2]), str(paths[3])]
+    assert sorted(os.listdir(tmp_path / "dask")) == sorted(os.listdir(tmp_path / "program"))
+
+
+@pytest.mark.parametrize(
+    "body,refused",
+    [
+        ('if __name__ == "__main__":\n    print(run())', False),
+        ("print(run())", True),
+        ('if __name__ != "__main__":\n    pass\nelse:\n    print(run())', True),
+    ],
+    ids=["guarded", "unguarded", "in the else"],
+)
+def test_the_default_cluster_needs_a_main_guard(tmp_path, body, refused):
+    # Dask's worker processes import the script again: unguarded, each would start a cluster.
+    script = tmp_path / "script.py"
+    script.write_text(
+        "import bmpfx.dask\n"
+        "def run():\n"
+        f"    return bmpfx.dask.batch([{str(SUNRISE)!r}], ['negate'], 'out').done\n" + body + "\n"
+    )
+    result = subprocess.run(
+        [sys.executable, script], cwd=tmp_path, capture_output=True, text=True, timeout=300
+    )
+    if refused:
+        assert result.returncode == 1
+        assert result.stderr.endswith(
+            f"script.py, line {len(script.read_text().splitlines())}): "
+            'put the call under if __name__ == "__main__":, or pass a client\n'
+        ), result.stderr
+        assert not (tmp_path / "out").exists()
+    else:
+        assert result.stdout == f"[{str(SUNRISE)!r}]\n", result.stderr
 
 
 @pytest.mark.parametrize(

@@ -2,6 +2,8 @@
 
 from __future__ import annotations
 
+import io
+import json
 import os
 import pickle
 import shutil
@@ -89,13 +91,115 @@ def test_a_file_of_another_format_is_named(tmp_path, size):
     assert caught.value.reason == "a PNG file"
 
 
-def test_paths_that_cannot_be_read_raise_os_errors(tmp_path):
-    with pytest.raises(FileNotFoundError):
-        bmpfx.read(tmp_path / "missing.bmp")
-    with pytest.raises(IsADirectoryError):
-        bmpfx.read(tmp_path)
-    with pytest.raises(OSError):
-        bmpfx.write(tmp_path / "no" / "such" / "folder.bmp", bmpfx.read(SUNRISE))
+def test_paths_that_cannot_be_read_or_written_raise_os_errors_naming_them(tmp_path):
+    image = bmpfx.read(SUNRISE)
+    missing_folder = tmp_path / "no" / "such" / "folder.bmp"
+    cases = [
+        (lambda: bmpfx.read(tmp_path / "missing.bmp"), FileNotFoundError, tmp_path / "missing.bmp"),
+        (lambda: bmpfx.read(tmp_path), IsADirectoryError, tmp_path),
+        (lambda: bmpfx.write(tmp_path, image), IsADirectoryError, tmp_path),
+        (lambda: bmpfx.write(missing_folder, image), FileNotFoundError, missing_folder),
+    ]
+    for call, kind, path in cases:
+        with pytest.raises(kind) as caught:
+            call()
+        assert caught.value.filename == str(path)
+    assert os.listdir(tmp_path) == []
+
+
+def test_a_write_that_fails_part_way_names_the_path_and_leaves_no_file(tmp_path):
+    # A file size limit of 4 KiB stops the write inside the pixels.
+    script = textwrap.dedent(
+        """
+        import resource, signal, sys, numpy, bmpfx
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+        try:
+            bmpfx.write(sys.argv[1], numpy.zeros((300, 300, 3), numpy.uint8))
+        except bmpfx.Error as error:
+            print(error)
+        """
+    )
+    out = tmp_path / "out.bmp"
+    result = subprocess.run([sys.executable, "-c", script, out], capture_output=True, text=True)
+    assert result.stdout == f"cannot write {out}: File too large\n", result.stderr
+    assert os.listdir(tmp_path) == []
+
+
+@pytest.mark.parametrize(
+    "name,format",
+    [("x.png", "PNG"), ("X.JPG", "JPEG"), ("a.Jpeg", "JPEG"), ("b.tiff", "TIFF"),
+     ("c.WebP", "WebP"), ("d.gif", "GIF")],
+)
+def test_a_path_of_another_format_is_refused_as_the_program_refuses_it(
+    program, tmp_path, name, format
+):
+    result = program("convert", SUNRISE, tmp_path / name, check=False)
+    with pytest.raises(ValueError) as caught:
+        bmpfx.write(tmp_path / name, bmpfx.read(SUNRISE))
+    assert str(caught.value) == (
+        f"{tmp_path / name} names a {format} file, but bmpfx writes only BMP files: "
+        "give it a .bmp name"
+    )
+    assert str(caught.value) in result.stderr
+    assert os.listdir(tmp_path) == []
+
+
+def test_bytes_are_contents_and_say_so_when_they_name_a_file(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    shutil.copy(SUNRISE, "photo.bmp")
+    for name in (b"photo.bmp", os.fsencode(tmp_path / "photo.bmp"), bytearray(b"photo.bmp")):
+        with pytest.raises(bmpfx.UnsupportedFileError) as caught:
+            bmpfx.read(name)
+        assert str(caught.value) == (
+            f"not a BMP file; {bytes(name)!r} names a file, but bytes are read as a file's "
+            "contents; pass a str or a Path for a file name"
+        )
+        assert caught.value.reason == "not a BMP file"
+        assert pickle.loads(pickle.dumps(caught.value)).args == caught.value.args
+    with pytest.raises(bmpfx.UnsupportedFileError) as caught:
+        bmpfx.read(b"missing.bmp")
+    assert str(caught.value) == "not a BMP file"
+
+
+def test_a_file_object_opened_as_text_is_a_type_error(tmp_path):
+    image = bmpfx.read(SUNRISE)
+    with open(SUNRISE, encoding="utf-8") as text, pytest.raises(TypeError, match="binary mode"):
+        bmpfx.read(text)
+    with open(tmp_path / "out.bmp", "w") as text, pytest.raises(TypeError, match="binary mode"):
+        bmpfx.write(text, image)
+    with pytest.raises(TypeError, match="binary mode"):
+        bmpfx.write(io.StringIO(), image)
+
+
+@pytest.mark.parametrize(
+    "arguments,error,message",
+    [
+        (dict(pixels=[[[0, 0, 0]]]), TypeError,
+         "pixels must be a NumPy uint8 array of shape (height, width, 3) or (height, width, 4), "
+         "not a list"),
+        (dict(pixels=np.zeros((2, 2, 3), np.float32)), TypeError, "not a float32 array"),
+        (dict(pixels=np.zeros((2, 2), np.uint8)), ValueError, "not (2, 2)"),
+        (dict(pixels=np.zeros((0, 2, 4), np.uint8)), ValueError, "at least one row"),
+        (dict(depth=12), ValueError, "depth must be 1, 4, 8, 16, 24 or 32, not 12"),
+        (dict(depth=True), ValueError, "not True"),
+        (dict(depth=8, palette=np.zeros((16, 4), np.uint8)), ValueError,
+         "a 8-bit palette has the shape (256, 4), not (16, 4)"),
+        (dict(depth=8, palette=[[0, 0, 0, 0]] * 256), TypeError,
+         "palette must be a NumPy uint8 array of shape (256, 4), not a list"),
+        (dict(palette=np.zeros((256, 4), np.uint8)), ValueError, "a 24-bit image has no palette"),
+        (dict(resolution=(2**40, 5)), ValueError, "resolution (1099511627776, 5) is out of range"),
+        (dict(resolution=(1, 2, 3)), TypeError,
+         "resolution must be two whole numbers (x, y), not (1, 2, 3)"),
+        (dict(resolution=(0.5, 2)), TypeError, "resolution must be two whole numbers"),
+        (dict(info=[]), TypeError, "info must be a dict or None, not list"),
+    ],
+)
+def test_an_image_checks_its_fields_with_short_messages(arguments, error, message):
+    fields = {"pixels": np.zeros((500, 500, 4), np.uint8), **arguments}
+    with pytest.raises(error) as caught:
+        bmpfx.Image(**fields)
+    assert message in str(caught.value) and len(str(caught.value)) < 120
 
 
 @pytest.mark.parametrize(
@@ -165,11 +269,14 @@ def test_running_out_of_memory_is_a_memory_error():
     assert result.stdout.startswith("MemoryError"), result.stderr
 
 
-def test_file_names_that_are_not_utf8_keep_their_bytes(tmp_path):
+def test_file_names_that_are_not_utf8_keep_their_bytes(program, tmp_path):
     name = os.fsdecode(os.fsencode(tmp_path) + b"/photo\xff.bmp")
     shutil.copy(SUNRISE, os.fsencode(name))
     image = bmpfx.read(name)
     assert image.info["file"] == name
+    assert image.info["file_hex"] == os.fsencode(name).hex()
+    assert image.info["file_hex"] == json.loads(program("info", "--json", name).stdout)["file_hex"]
+    assert "file_hex" not in bmpfx.read(SUNRISE).info
     pasted = bmpfx.apply(image, f"paste={name},5,5")
     assert np.array_equal(pasted.pixels, bmpfx.paste(image, image, 5, 5).pixels)
     bmpfx.write(name, pasted)

@@ -38,7 +38,9 @@ struct OperationWord {
 std::span<const OperationWord> OperationWords();
 
 /// Parses one word into its stage; on failure nothing, and `problem` says why
-/// ("blur=7: the kernel must be 2, 3, 4 or 5, not 7").
+/// ("blur=7: the kernel must be 2, 3, 4 or 5, not 7"). Names, named values
+/// (nearest, red...) and modes match in any letter case; paste's file name
+/// keeps its own.
 std::optional<Stage> ParseStage(std::string_view word, const ChainOptions& options,
                                 std::string& problem);
 

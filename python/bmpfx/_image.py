@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import operator
 from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
@@ -34,9 +35,14 @@ class Image:
     ``info``
         The file's header fields and what the reader found, under the names
         of ``bmpfx info --json`` (an empty dict for an image not read from a
-        file).
+        file). ``"file"`` is the path as given (``None`` for bytes); a name
+        that is not UTF-8 keeps its bytes as ``os.fsdecode`` gives them, and
+        ``"file_hex"`` holds its exact bytes in hexadecimal.
 
-    ``numpy.asarray(image)`` gives ``pixels``.
+    ``numpy.asarray(image)`` gives ``pixels``. The constructor checks each
+    field: TypeError for a value of the wrong type (a list for ``pixels``),
+    ValueError for a shape, depth, palette size or resolution bmpfx cannot
+    write (each pixels-per-metre value is 32-bit signed).
     """
 
     __slots__ = ("pixels", "depth", "palette", "resolution", "info")
@@ -50,10 +56,12 @@ class Image:
         resolution: Tuple[int, int] = (0, 0),
         info: Optional[Dict[str, Any]] = None,
     ) -> None:
-        self.pixels = pixels
-        self.depth = depth
-        self.palette = palette
-        self.resolution = (int(resolution[0]), int(resolution[1]))
+        self.pixels = _checked_pixels(pixels)
+        self.depth = _checked_depth(depth)
+        self.palette = _checked_palette(palette, self.depth)
+        self.resolution = _checked_resolution(resolution)
+        if info is not None and not isinstance(info, dict):
+            raise TypeError(f"info must be a dict or None, not {type(info).__name__}")
         self.info = {} if info is None else info
 
     @property
@@ -75,6 +83,63 @@ class Image:
 
 
 ImageLike = Union[Image, PixelArray]
+
+_DEPTHS = (1, 4, 8, 16, 24, 32)
+_INT32 = range(-(2**31), 2**31)
+
+
+def _array(value: Any, what: str, shape: str) -> PixelArray:
+    if not isinstance(value, np.ndarray) or value.dtype != np.uint8:
+        kind = f"{value.dtype} array" if isinstance(value, np.ndarray) else type(value).__name__
+        raise TypeError(f"{what} must be a NumPy uint8 array of shape {shape}, not a {kind}")
+    return value
+
+
+def _checked_pixels(pixels: Any) -> PixelArray:
+    shape = "(height, width, 3) or (height, width, 4)"
+    array = _array(pixels, "pixels", shape)
+    if array.ndim != 3 or array.shape[2] not in (3, 4):
+        raise ValueError(f"pixels must have the shape {shape}, not {array.shape}")
+    if array.shape[0] < 1 or array.shape[1] < 1:
+        raise ValueError("an image needs at least one row and one column")
+    return array
+
+
+def _checked_depth(depth: Any) -> int:
+    if isinstance(depth, bool) or not isinstance(depth, int) or depth not in _DEPTHS:
+        raise ValueError(f"depth must be 1, 4, 8, 16, 24 or 32, not {depth!r}")
+    return depth
+
+
+def _checked_palette(palette: Any, depth: int) -> Optional[PixelArray]:
+    if palette is None:
+        return None
+    if depth > 8:
+        raise ValueError(f"a {depth}-bit image has no palette (palette must be None)")
+    shape = f"({2**depth}, 4)"
+    array = _array(palette, "palette", shape)
+    if array.shape != (2**depth, 4):
+        raise ValueError(f"a {depth}-bit palette has the shape {shape}, not {array.shape}")
+    return array
+
+
+def _checked_resolution(resolution: Any) -> Tuple[int, int]:
+    try:
+        x, y = (operator.index(v) for v in resolution if not isinstance(v, bool))
+    except (TypeError, ValueError):
+        raise TypeError(
+            f"resolution must be two whole numbers (x, y), not {_short(resolution)}"
+        ) from None
+    if x not in _INT32 or y not in _INT32:
+        raise ValueError(
+            f"resolution ({x}, {y}) is out of range: pixels per metre are -2**31 to 2**31 - 1"
+        )
+    return (x, y)
+
+
+def _short(value: Any) -> str:
+    text = repr(value)
+    return text if len(text) <= 40 else type(value).__name__
 
 
 def pixels_of(image: ImageLike) -> PixelArray:

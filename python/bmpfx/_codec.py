@@ -2,13 +2,15 @@
 
 from __future__ import annotations
 
+import io
 import os
-from typing import BinaryIO, Union
+from typing import BinaryIO, Optional, Union
 
 from . import _bmpfx
-from .header_fields import header_info
-from .image import Image, ImageLike, pixels_of, resolution_of
-from .output_file import write_atomically
+from ._errors import DamagedFileError, Error, UnsupportedFileError
+from ._header_fields import header_info
+from ._image import Image, ImageLike, pixels_of, resolution_of
+from ._output_file import write_atomically
 
 __all__ = ["read", "write", "set_max_pixels", "pixel_limit"]
 
@@ -39,6 +41,8 @@ Destination = Union[str, "os.PathLike[str]", BinaryIO]
 def read(src: Source, *, allow_truncated: bool = False, max_pixels: int | None = None) -> Image:
     """Reads a BMP file: a path (``str`` or ``os.PathLike``), the file's
     bytes, or a binary file object (read from where it stands to its end).
+    Bytes are always the file's contents, never its name: when bytes that
+    are no BMP file name an existing file, the error says so.
 
     Every common variant is read: 1, 2, 4, 8, 16, 24 and 32 bits per pixel,
     run-length (RLE8, RLE4, OS/2 RLE24), top-down, OS/2 core and 2.x headers,
@@ -49,7 +53,8 @@ def read(src: Source, *, allow_truncated: bool = False, max_pixels: int | None =
     :class:`DamagedFileError` for a file that ends early (unless
     ``allow_truncated``, which keeps the rows that arrived and leaves the rest
     white, or palette entry 0 in a run-length file), ``OSError`` when a path
-    cannot be read and ``MemoryError`` when the image does not fit in memory.
+    cannot be read, ``MemoryError`` when the image does not fit in memory,
+    and ``TypeError`` for a file object opened as text.
 
     An image of more than ``max_pixels`` pixels (by default the module's
     setting, :func:`pixel_limit`) raises :class:`UnsupportedFileError` before
@@ -68,7 +73,11 @@ def read(src: Source, *, allow_truncated: bool = False, max_pixels: int | None =
         name = os.fsdecode(os.fspath(src))
         decoded = _bmpfx.decode_file(os.fsencode(name), bool(allow_truncated), limit)
     else:
-        decoded = _bmpfx.decode(_bytes_of(src), bool(allow_truncated), limit)
+        data = _bytes_of(src)
+        try:
+            decoded = _bmpfx.decode(data, bool(allow_truncated), limit)
+        except (UnsupportedFileError, DamagedFileError) as error:
+            raise _naming_a_file(error, data) from None
     pixels, depth, palette, resolution, report, head = decoded
     return Image(
         pixels,
@@ -79,15 +88,64 @@ def read(src: Source, *, allow_truncated: bool = False, max_pixels: int | None =
     )
 
 
+_TEXT_MODE = "the file object must be opened in binary mode ('rb', 'wb'), not as text"
+
+
 def _bytes_of(src: Source) -> Union[bytes, bytearray, memoryview]:
     if isinstance(src, (bytes, bytearray, memoryview)):
         return src
+    if isinstance(src, io.TextIOBase):
+        raise TypeError(_TEXT_MODE)
     if hasattr(src, "read"):
-        data = src.read()
+        try:
+            data = src.read()
+        except UnicodeDecodeError:
+            raise TypeError(_TEXT_MODE) from None
         if not isinstance(data, (bytes, bytearray)):
-            raise TypeError("the file object must be opened in binary mode")
+            raise TypeError(_TEXT_MODE)
         return data
     raise TypeError(f"read takes a path, bytes or a binary file object, not {type(src).__name__}")
+
+
+def _naming_a_file(error: Error, data: Union[bytes, bytearray, memoryview]) -> Error:
+    """The error of bytes that are no BMP file; when they are the name of a
+    file, it says how to read that file instead."""
+    if len(data) > 4096:
+        return error
+    name = bytes(data)
+    try:
+        exists = b"\0" not in name and os.path.isfile(name)
+    except (OSError, ValueError):
+        exists = False
+    if not exists:
+        return error
+    hint = (
+        f"{error}; {name!r} names a file, but bytes are read as a file's contents; "
+        "pass a str or a Path for a file name"
+    )
+    if isinstance(error, DamagedFileError):
+        return DamagedFileError(hint, error.part, error.rows_arrived, error.rows)
+    if isinstance(error, UnsupportedFileError):
+        return UnsupportedFileError(error.reason, hint)
+    return error
+
+
+# The names of the formats bmpfx does not write, by the end of a file name in
+# any letter case, as the program refuses them.
+_OTHER_FORMATS = {
+    ".png": "PNG",
+    ".jpg": "JPEG",
+    ".jpeg": "JPEG",
+    ".gif": "GIF",
+    ".tif": "TIFF",
+    ".tiff": "TIFF",
+    ".webp": "WebP",
+}
+
+
+def _other_format(path: str) -> Optional[str]:
+    lower = path.lower()
+    return next((f for end, f in _OTHER_FORMATS.items() if lower.endswith(end)), None)
 
 
 def write(dst: Destination, image: ImageLike, *, depth: int = 24) -> None:
@@ -101,20 +159,37 @@ def write(dst: Destination, image: ImageLike, *, depth: int = 24) -> None:
     palette, as ``convert --depth`` gives. An array is written with the
     resolution unset. A path is written as the program writes its outputs:
     to a temporary file beside it, renamed into place only when complete.
+
+    Raises ``ValueError`` for a path ending in .png, .jpg, .jpeg, .gif,
+    .tif, .tiff or .webp in any letter case (bmpfx writes BMP files only),
+    as the program refuses such an OUT, and for a bad depth; ``OSError``
+    naming the path when it cannot be written (``IsADirectoryError`` for a
+    folder, as :func:`read` raises); :class:`Error` when writing fails part
+    way (the path keeps its old content); ``TypeError`` for a file object
+    opened as text.
     """
+    if isinstance(dst, (str, os.PathLike)):
+        path = os.fsdecode(os.fspath(dst))
+        other = _other_format(path)
+        if other:
+            raise ValueError(
+                f"{path} names a {other} file, but bmpfx writes only BMP files: "
+                "give it a .bmp name"
+            )
     pixels = pixels_of(image)
     palette = None
     if isinstance(image, Image) and image.depth == depth:
         palette = image.palette
     resolution = resolution_of(image)
     if isinstance(dst, (str, os.PathLike)):
-        path = os.fsdecode(os.fspath(dst))
         write_atomically(
             path,
             lambda temporary: _bmpfx.encode_file(
                 os.fsencode(temporary), pixels, depth, palette, resolution
             ),
         )
+    elif isinstance(dst, io.TextIOBase):
+        raise TypeError(_TEXT_MODE)
     elif hasattr(dst, "write"):
         dst.write(_bmpfx.encode_bytes(pixels, depth, palette, resolution))
     else:

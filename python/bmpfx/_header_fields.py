@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import os
 from typing import Any, Dict, Optional
 
 __all__ = ["header_info"]
@@ -45,10 +46,21 @@ def _field(data: bytes, offset: int, width: int, signed: bool) -> Optional[int]:
     return int.from_bytes(data[offset : offset + width], "little", signed=signed)
 
 
+def _is_utf8(name: str) -> bool:
+    try:
+        name.encode("utf-8")
+    except UnicodeEncodeError:  # bytes that os.fsdecode kept as surrogates
+        return False
+    return True
+
+
 def header_info(data: bytes, report: Dict[str, Any], file: Optional[str]) -> Dict[str, Any]:
     """The fields the file holds in full, in the layout its header size
     gives, then what the reader reports."""
     info: Dict[str, Any] = {"file": file}
+    if file is not None and not _is_utf8(file):
+        # As info --json gives it: the name's exact bytes in hexadecimal.
+        info["file_hex"] = os.fsencode(file).hex()
     for name, offset, width, signed in _FILE_FIELDS:
         value = _field(data, offset, width, signed)
         if value is not None:

@@ -16,10 +16,10 @@ a bad one raises ValueError with the program's reason.
 from __future__ import annotations
 
 import operator
-from typing import Iterable, List, Optional, Sequence, SupportsIndex, Tuple, Union
+from typing import Iterable, List, Literal, Optional, Sequence, SupportsIndex, Tuple, Union
 
 from . import _bmpfx
-from .image import Image, ImageLike, PixelArray, pixels_of, resolution_of
+from ._image import Image, ImageLike, PixelArray, pixels_of, resolution_of
 
 __all__ = [
     "apply",
@@ -51,7 +51,13 @@ __all__ = [
     "reset_random",
 ]
 
-Sample = Union[str, int, None]
+# The named values of sample=, isolate= and rescale=, which also match in
+# other letter cases ("Bilinear"); sample and isolate take 0 to 2 and 0 to 3
+# as well.
+SampleMode = Literal["nearest", "bilinear", "gaussian"]
+Sample = Union[SampleMode, int, None]
+Channel = Union[Literal["red", "green", "blue", "alpha"], int]
+RescaleMode = Literal["P", "W", "H", "F", "p", "w", "h", "f"]
 
 
 def _image(result: Tuple[PixelArray, Tuple[int, int]]) -> Image:
@@ -174,12 +180,12 @@ def resize(image: ImageLike, scale_x: float, scale_y: float, *, sample: Sample =
     return apply(image, *_sampled(sample, f"resize={_number(scale_x)},{_number(scale_y)}"))
 
 
-def rescale(image: ImageLike, mode: str, n: int) -> Image:
+def rescale(image: ImageLike, mode: RescaleMode, n: int) -> Image:
     """``rescale=MODE,N``, as ``bmpfx rescale``: bilinear with aligned
     corners, channels truncated. MODE ``P`` both sides to N percent, ``W``
     width N, ``H`` height N (the other side in proportion), ``F`` as W for a
-    landscape image and as H otherwise. Every alpha becomes 0 but the
-    bottom-right pixel's."""
+    landscape image and as H otherwise, in either case. Every alpha becomes 0
+    but the bottom-right pixel's."""
     if not isinstance(mode, str):
         raise TypeError("the mode is one of 'P', 'W', 'H' and 'F'")
     return apply(image, f"rescale={mode},{_whole(n)}")
@@ -302,7 +308,7 @@ def negate(image: ImageLike) -> Image:
     return apply(image, "negate")
 
 
-def isolate(image: ImageLike, channel: Union[str, int]) -> Image:
+def isolate(image: ImageLike, channel: Channel) -> Image:
     """``isolate=C``: keeps one channel (``"red"``, ``"green"``, ``"blue"``,
     ``"alpha"`` or 0 to 3) and zeroes the other three, alpha included."""
     return apply(image, f"isolate={channel if isinstance(channel, str) else _whole(channel)}")
@@ -363,22 +369,4 @@ def mosaic(image: ImageLike, size: int) -> Image:
     0; only the width bounds the cells, so rows far down a tall image stay
     blank white."""
     return apply(image, f"mosaic={_whole(size)}")
-
-
-# What every named operation shares, said in each one's help() as well as
-# in the module's.
-_COMMON = """
-
-    ``image`` is a :class:`Image` or a ``uint8`` array of shape (h, w, 3) or
-    (h, w, 4), rows from the top; it is left as it was. Gives a new
-    :class:`Image` at 24 bits with no palette, keeping the resolution until
-    an operation makes a new image. A bad operand raises ValueError with the
-    program's reason; MemoryError when memory runs out. The interpreter's
-    lock is released while it runs."""
-
-for _name in __all__:
-    if _name not in ("apply", "fun", "noise", "paste", "reset_random"):
-        _function = globals()[_name]
-        _function.__doc__ = (_function.__doc__ or "").rstrip() + _COMMON
-del _name, _function
 

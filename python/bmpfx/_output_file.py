@@ -4,10 +4,13 @@ half-written file behind, as the bmpfx program writes its outputs."""
 from __future__ import annotations
 
 import contextlib
+import errno
 import os
 import secrets
 import stat
 from typing import Callable
+
+from ._errors import Error
 
 __all__ = ["write_atomically"]
 
@@ -20,13 +23,17 @@ def write_atomically(path: str, produce: Callable[[str], None]) -> None:
     A symbolic link is followed to its final target, which is the file
     replaced (or created, for a dangling link); the link stays. A replaced
     file keeps its permissions; a new one gets 0666 less the umask. A target
-    that is not a regular file (a device, a pipe) is written in place.
+    that is not a regular file (a device, a pipe) is written in place, and
+    a folder raises IsADirectoryError. An OSError names ``path``, never the
+    temporary file, and so does the message of a bmpfx.Error.
     """
     target = os.path.realpath(path)
     try:
         old = os.stat(target)
     except FileNotFoundError:
         old = None
+    if old is not None and stat.S_ISDIR(old.st_mode):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
     if old is not None and not stat.S_ISREG(old.st_mode):
         produce(target)
         return
@@ -38,12 +45,27 @@ def write_atomically(path: str, produce: Callable[[str], None]) -> None:
             break
         except FileExistsError:
             continue
+        except OSError as error:
+            raise _named(error, temporary, path) from None
     try:
         produce(temporary)
         if old is not None:
             os.chmod(temporary, stat.S_IMODE(old.st_mode))
         os.replace(temporary, target)
-    except BaseException:
+    except BaseException as error:
         with contextlib.suppress(OSError):
             os.unlink(temporary)
-        raise
+        named = _named(error, temporary, path)
+        if named is error:
+            raise
+        raise named from None
+
+
+def _named(error: BaseException, temporary: str, path: str) -> BaseException:
+    """The error as the caller would have it: naming ``path`` where it
+    names the temporary file."""
+    if isinstance(error, OSError) and error.errno is not None and error.filename == temporary:
+        return type(error)(error.errno, error.strerror, path)
+    if type(error) is Error and temporary in str(error):
+        return Error(str(error).replace(temporary, path))
+    return error

@@ -8,7 +8,7 @@ raises :class:`MemoryError`. Files that cannot be opened raise the usual
 
 from __future__ import annotations
 
-from typing import Any, Tuple
+from typing import Any, Optional, Tuple
 
 __all__ = ["Error", "DamagedFileError", "UnsupportedFileError"]
 
@@ -43,12 +43,13 @@ class UnsupportedFileError(Error):
     ``reason`` says which: the format of an image file of another kind ("a
     PNG file", "a JPEG file"), or what bmpfx does not read ("not a BMP
     file", "embedded PNG image is not supported", "compression RLE4 does not
-    fit 8 bits per pixel", ...).
+    fit 8 bits per pixel", ...). The message is the reason, and a hint
+    where there is one.
     """
 
-    def __init__(self, reason: str) -> None:
-        super().__init__(reason)
+    def __init__(self, reason: str, message: Optional[str] = None) -> None:
+        super().__init__(reason if message is None else message)
         self.reason = reason
 
     def __reduce__(self) -> Tuple[Any, ...]:
-        return (type(self), (self.reason,))
+        return (type(self), (self.reason, str(self)))
