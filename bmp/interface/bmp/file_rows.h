@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <bmpfx/canvas/rgba.h>
+#include <bmpfx/bitmap/rgba.h>
 
 static_assert(sizeof(bmpfx::Rgba) == 4);
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <bmpfx/bitmap/bitmap.h>
-#include <bmpfx/canvas/rgba.h>
+#include <bmpfx/bitmap/rgba.h>
 
 namespace bmpfx {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <bmpfx/bitmap/bitmap.h>
-#include <bmpfx/canvas/rgba.h>
+#include <bmpfx/bitmap/rgba.h>
 #include <bmpfx/limits.h>
 
 namespace bmpfx {

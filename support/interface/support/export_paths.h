@@ -5,11 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include <bmpfx/bmpfx.h>
-
 namespace bmpfx {
 
-using ExportPathText = std::basic_string<bmpfx_char16>;
+// A UTF-16 code unit as the exports take it (bmpfx_char16 of <bmpfx/bmpfx.h>,
+// whose library sits above every layer): wchar_t on Windows, char16_t elsewhere.
+#if defined(_WIN32)
+using ExportPathChar = wchar_t;
+#else
+using ExportPathChar = char16_t;
+#endif
+using ExportPathText = std::basic_string<ExportPathChar>;
 
 // Sets the locale from the environment, for the way from the program's
 // arguments to UTF-16. Where that leaves plain ASCII (the "C" locale), text is
