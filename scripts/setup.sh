@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libbenchmark-dev binutils pkg-config doxygen)
 # The Python package, which the release preset builds and tests.
 packages+=(python3-dev python3-venv python3-setuptools python3-pybind11 python3-numpy python3-pil
-  python3-pytest python3-distributed)
+  python3-pytest python3-distributed python3-mypy)
 if [ "${BMPFX_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 if [ "${BMPFX_WITH_VALGRIND:-0}" = 1 ]; then packages+=(valgrind); fi
 # The cross builds: Windows through MinGW-w64, its tests under wine; Linux
