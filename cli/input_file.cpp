@@ -110,8 +110,12 @@ std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes
     return std::string(kOtherFormatStart) + std::string(*format) + std::string(kOtherFormatEnd);
 }
 
+std::string ShownName(const std::string& path) {
+    return path.empty() ? "''" : path;
+}
+
 std::string CannotRead(const std::string& path, const std::string& reason) {
-    const std::string name = path == "-" ? "standard input" : path;
+    const std::string name = path == "-" ? "standard input" : ShownName(path);
     if (reason.starts_with(kOtherFormatStart) && reason.ends_with(kOtherFormatEnd)) {
         return name + " " + reason;
     }
