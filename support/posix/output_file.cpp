@@ -378,7 +378,11 @@ bool FinishIdentity(const Destination& d, const std::string& path, const Identit
                errno != ENOTSUP) {
         return false;
     }
-    return ::fchmod(file.get(), d.st.st_mode & 07777) == 0;
+    const mode_t mode = d.st.st_mode & 07777;
+    if (::fchmod(file.get(), mode) == 0) return true;
+    // A file system whose files all have one mode (vfat) refuses to change it.
+    struct stat st {};
+    return ::fstat(file.get(), &st) == 0 && (st.st_mode & 07777) == mode;
 }
 
 // Replaces or creates a regular file. A new file, and one whose identity a
