@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "max_pixels_option.h"
 
@@ -53,14 +54,22 @@ std::optional<Arguments> ParseArguments(std::span<char* const> words, const Opti
             }
             parsed.options[std::string(name)] = std::string();
         } else if (Knows(known.withValue, name) || (known.maxPixels && name == kMaxPixelsOption)) {
+            std::string value;
             if (glued) {
-                parsed.options[std::string(name)] = std::string(*glued);
+                value = *glued;
             } else if (i + 1 < words.size()) {
-                parsed.options[std::string(name)] = words[++i];
+                value = words[++i];
             } else {
                 problem = std::string(name) + " needs a value";
                 return std::nullopt;
             }
+            // One value each: a second would silently win over the first.
+            if (const std::string* first = parsed.Value(name)) {
+                problem = std::string(name) + " is given twice (" + *first + " and " + value +
+                          "); give it once";
+                return std::nullopt;
+            }
+            parsed.options[std::string(name)] = std::move(value);
         } else {
             problem = "unknown option: " + std::string(name);
             // Most often a file whose name begins with a dash.

@@ -37,7 +37,8 @@ struct Arguments {
 // letter, is an option; "-" alone and negative numbers ("-5", "-.5") are
 // operands. An option with a value takes "--name=VALUE", "--name VALUE",
 // "-j VALUE" or "-jVALUE". "--" ends the options. -h and --help ask for help.
-// An unknown option, or one missing its value, sets `problem`.
+// An unknown option, one missing its value, or one with a value given twice
+// sets `problem`.
 std::optional<Arguments> ParseArguments(std::span<char* const> words, const OptionSet& known,
                                         std::string& problem);
 

@@ -257,7 +257,7 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
         if (in == "-") return UsageError("batch", "- cannot be an input of batch");
         const std::string name = FileNameOf(in);
         if (name.empty() || name == "." || name == "..") {
-            return UsageError("batch", in + " does not name a file");
+            return UsageError("batch", ShownName(in) + " does not name a file");
         }
         const auto [at, fresh] = byName.emplace(name, &in);
         if (!fresh) {
@@ -273,6 +273,19 @@ std::optional<int> MakePlan(const Arguments& args, Plan& plan) {
         if (!error && output == fs::weakly_canonical(PathOf(in), error) && !error) {
             return UsageError("batch", "the output of " + in + " would replace it");
         }
+    }
+    // An output that is an input under another name (a hard link, or a
+    // symbolic link in DIR to an input) would be overwritten, and a later
+    // input read back after its own output replaced it.
+    for (std::size_t i = 0; i < plan.outputs.size(); ++i) {
+        const auto identity = IdentityOf(plan.outputs[i].c_str());
+        if (!identity) continue;
+        const auto input = byIdentity.find(*identity);
+        if (input == byIdentity.end()) continue;
+        const std::string replaced = input->second == plan.inputs[i] ? "it" : input->second;
+        return UsageError("batch", "the output of " + plan.inputs[i] + " would replace " +
+                                       replaced + ": " + plan.outputs[i] + " is the same file as " +
+                                       input->second);
     }
     std::error_code error;
     fs::create_directories(PathOf(*outDir), error);
@@ -318,7 +331,7 @@ int RunPlan(const Plan& plan) {
     while (done < total) {
         while (next < total && running.size() < static_cast<std::size_t>(plan.workers)) {
             const std::size_t index = next++;
-            if (plan.skipExisting && NameTaken(plan.outputs[index].c_str())) {
+            if (plan.skipExisting && RegularFileAt(plan.outputs[index].c_str())) {
                 ++skipped;
                 finish(std::nullopt);
                 continue;

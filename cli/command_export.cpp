@@ -1,4 +1,5 @@
 // fun and noise: the program as a host of the shared library's two exports.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,26 +24,60 @@
 namespace bmpfx::cli {
 namespace {
 
-// Standard input kept in a temporary file, since an export reads its input
-// by name. Gives the error number of a failed read or write.
-int KeepStandardInput(TemporaryFile& copy) {
-    if (const int error = copy.CreateInTemporaryFolder("bmpfx-stdin")) return error;
+// A stream (standard input, or a pipe or device given by name) kept in a
+// temporary file, since an export reads its input by name, and opening a
+// pipe again would find nothing, or wait. What does not begin as a BMP file
+// does ("BM") is kept no further: the export refuses it whatever follows.
+// Gives the error number of a failed read or write.
+int KeepStream(int in, const char* name, TemporaryFile& copy) {
+    if (const int error = copy.CreateInTemporaryFolder(name)) return error;
     const int out = OpenWriteOnly(copy.path().c_str());
     if (out < 0) return errno;
     char buffer[1 << 16];
+    std::string head;  // the first two bytes
     int error = 0;
     while (error == 0) {
-        const std::int64_t got = ReadSome(kStandardInput, buffer, sizeof buffer);
+        const std::int64_t got = ReadSome(in, buffer, sizeof buffer);
         if (got <= 0) {
             // A folder as standard input fails here; the export would refuse it as well.
             if (got < 0 && errno != EISDIR) error = errno;
             break;
         }
         if (!WriteAll(out, buffer, static_cast<std::size_t>(got))) error = errno;
+        if (head.size() < 2) {
+            head.append(buffer,
+                        std::min<std::size_t>(2 - head.size(), static_cast<std::size_t>(got)));
+            if (head.size() == 2 && head != "BM") break;
+        }
     }
     if (const int closeError = CloseDescriptor(out); closeError != 0 && error == 0)
         error = closeError;
     return error;
+}
+
+// Keeps IN in `copy` when it is a stream: standard input, or a name that
+// opens as something other than a regular file or a folder (/dev/stdin, a
+// FIFO, a shell's process substitution). IN is opened once. Gives the path
+// the export reads, or nothing with the error number in `error`.
+std::optional<std::string> ExportInput(const std::string& in, TemporaryFile& copy, int& error) {
+    error = 0;
+    if (in == "-") {
+        error = KeepStream(kStandardInput, "bmpfx-stdin", copy);
+        if (error != 0) return std::nullopt;
+        return copy.path();
+    }
+    const int fd = OpenReadOnly(in.c_str());
+    // What cannot be opened is for the export's own rules to refuse.
+    if (fd < 0) return in;
+    FileKind kind;
+    if (!DescribeFile(fd, kind) || kind.regular || kind.folder) {
+        CloseDescriptor(fd);
+        return in;
+    }
+    error = KeepStream(fd, "bmpfx-input", copy);
+    CloseDescriptor(fd);
+    if (error != 0) return std::nullopt;
+    return copy.path();
 }
 
 // Runs one export with UTF-16 paths. The export writes to a temporary file that
@@ -67,13 +102,11 @@ int RunExport(const char* command, const Arguments& args, Export callExport) {
     if (!ToExportPath(in)) return UsageError(command, "IN is not valid text in the current locale");
     if (const auto problem = OutputProblem(out)) return WriteError(out, *problem);
 
-    TemporaryFile standardInput;
-    if (in == "-") {
-        if (const int error = KeepStandardInput(standardInput)) {
-            return ReadError(in, SystemErrorText(error));
-        }
-    }
-    const std::string& inPath = in == "-" ? standardInput.path() : in;
+    TemporaryFile stream;
+    int error = 0;
+    const auto input = ExportInput(in, stream, error);
+    if (!input) return ReadError(in, SystemErrorText(error));
+    const std::string& inPath = *input;
     // An image over the program's pixel limit is refused as the export
     // refuses an input it cannot read.
     if (CheckStrictRead(inPath.c_str(), InputReadOptions(args).maxPixels) != ReadResult::kOk) {

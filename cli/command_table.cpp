@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "depth_option.h"
 #include "exit_codes.h"
 #include "max_pixels_option.h"
 #include "output_file.h"
@@ -126,26 +127,29 @@ const std::array<Command, 9> kCommands{{
      RunInfo},
     {"batch",
      "bmpfx batch [--depth D] [--allow-truncated] [--sync] [-j N] [--skip-existing]\n"
-     "                   [--progress | --quiet] --out-dir DIR OP... [-- IN...]\n"
-     "                   [--files-from FILE [-0]]",
+     "                   [--progress | --quiet] [--files-from FILE [-0]]\n"
+     "                   --out-dir DIR OP... [-- IN...]",
      "run an apply chain over many files at once",
      "Runs the chain of apply operations OP... over every IN and writes\n"
      "DIR/<file name of IN>, creating DIR when needed. Each output equals\n"
      "`bmpfx apply IN DIR/NAME OP...` byte for byte, noise included.\n"
-     "  --                  ends the operations; the INs follow\n"
+     "  --                  ends the operations and the options; the INs follow\n"
      "  --files-from FILE   more INs, one path per line (- for standard input);\n"
      "                      empty lines are skipped, and one carriage return\n"
      "                      at the end of a line is removed\n"
      "  -0 or --null        the list's names end with a NUL byte instead, as\n"
      "                      find -print0 writes them; all other bytes are kept\n"
      "  -j N                N files at once (default: every core)\n"
-     "  --skip-existing     leave outputs that exist alone, to resume a batch\n"
+     "  --skip-existing     leave outputs that are files already alone, to resume\n"
+     "                      a batch (a dangling link or a folder is run)\n"
      "  --progress          done/total, files per second, time left and failures\n"
      "                      on standard error (the default on a terminal)\n"
      "  --quiet             only errors\n"
-     "Two INs with the same file name, or an output that would replace its input,\n"
-     "are usage errors; an IN that is the same file as an earlier one is skipped\n"
-     "with a warning. No IN at all (an empty list) is nothing to do, and exit 0.\n"
+     "Options go before -- and every word after it is an IN. Two INs with the\n"
+     "same file name, or an output that is the same file as any IN (a hard link,\n"
+     "or a symbolic link to it), are usage errors; an IN that is the same file as\n"
+     "an earlier one is skipped with a warning. No IN at all (an empty list) is\n"
+     "nothing to do, and exit 0.\n"
      "A file that fails is reported and the others go on; the exit code is 1\n"
      "when any failed. The last line counts the files done, failed and skipped.\n",
      {kBatchValues, kBatchFlags, true},
@@ -208,6 +212,9 @@ int RunCommand(const Command& command, std::span<char* const> words) {
     if (command.options.maxPixels && !MaxPixels(*args, problem)) {
         return UsageError(command.name, problem);
     }
+    // Checked before the count: "--depth IN OUT" takes IN as the depth, and
+    // the bad value says more than a missing operand.
+    if (DepthOption(*args) == 0) return UsageError(command.name, DepthProblem(*args));
     const std::size_t count = args->operands.size();
     if (count < command.minOperands || count > command.maxOperands) {
         return UsageError(command.name, CountProblem(command, count));

@@ -24,7 +24,8 @@ std::optional<int> DepthOption(const Arguments& args) {
 
 std::string DepthProblem(const Arguments& args) {
     const std::string* value = args.Value("--depth");
-    return "--depth must be 1, 4, 8, 16, 24 or 32, not " + (value != nullptr ? *value : "");
+    const std::string shown = value == nullptr || value->empty() ? "''" : *value;
+    return "--depth must be 1, 4, 8, 16, 24 or 32, not " + shown;
 }
 
 }  // namespace bmpfx::cli

@@ -154,8 +154,12 @@ bool NamesOtherFormat(std::string_view reason) {
     return reason.starts_with(kOtherFormatStart) && reason.ends_with(kOtherFormatEnd);
 }
 
+std::string ShownName(const std::string& path) {
+    return path.empty() ? "''" : path;
+}
+
 std::string CannotRead(const std::string& path, const std::string& reason) {
-    const std::string name = path == "-" ? "standard input" : path;
+    const std::string name = path == "-" ? "standard input" : ShownName(path);
     if (NamesOtherFormat(reason)) {
         return name + " " + reason;
     }

@@ -35,6 +35,10 @@ std::optional<std::string> OtherFormatReason(std::span<const std::uint8_t> bytes
 // Whether a reason is OtherFormatReason's.
 bool NamesOtherFormat(std::string_view reason);
 
+// A file name as messages show it: as it is, but '' for an empty one, which
+// would otherwise vanish from the message.
+std::string ShownName(const std::string& path);
+
 // What to say of an input that cannot be read: "PATH is a PNG file, not a
 // BMP" for a file of another format, "cannot read PATH: REASON" otherwise.
 std::string CannotRead(const std::string& path, const std::string& reason);

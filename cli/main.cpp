@@ -31,6 +31,9 @@ int Run(std::span<char* const> args) {
         return kExitOk;
     }
     if (name == "--version") {
+        if (args.size() > 2) {
+            return UsageError("", "--version takes nothing after it, not " + std::string(args[2]));
+        }
         std::printf("bmpfx %s\n", BMPFX_VERSION_STRING);
         return kExitOk;
     }

@@ -98,7 +98,7 @@ int ReadError(const std::string& path, const std::string& reason) {
 
 int WriteError(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "bmpfx: cannot write %s: %s\n",
-                 path == "-" ? "standard output" : path.c_str(), reason.c_str());
+                 path == "-" ? "standard output" : ShownName(path).c_str(), reason.c_str());
     return kExitFileError;
 }
 

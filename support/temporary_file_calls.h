@@ -13,6 +13,10 @@ int CreateNewFile(const std::string& path);
 // Removes the file at `path`, if any.
 void RemoveFile(const std::string& path);
 
+// Whether the file system of `folder` has any room left for the caller; true
+// when the system cannot tell.
+bool HasRoom(const std::string& folder);
+
 // The folder for temporary files when TMPDIR is unset: /tmp; on Windows the
 // system's (TMP, TEMP or the profile's).
 std::string SystemTemporaryFolder();

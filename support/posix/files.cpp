@@ -122,9 +122,9 @@ std::optional<FileIdentity> IdentityOf(const char* path) {
                         static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool NameTaken(const char* path) {
+bool RegularFileAt(const char* path) {
     struct stat st {};
-    return ::lstat(path, &st) == 0;
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace bmpfx

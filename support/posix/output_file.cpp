@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "output_file_parts.h"
 #include "support/files.h"
@@ -111,6 +114,10 @@ std::optional<Destination> Resolve(const std::string& out, std::string& reason) 
         d.fd = STDOUT_FILENO;
         return d;
     }
+    if (out.empty()) {
+        reason = SystemErrorText(ENOENT);
+        return std::nullopt;
+    }
     std::string path = out;
     for (int hop = 0; hop < 40; ++hop) {
         if (const auto fd = NamedDescriptor(path)) {
@@ -162,6 +169,16 @@ std::optional<std::string> TerminalProblem(const std::string& out, const Destina
     return TerminalReason(out);
 }
 
+// Where a file prepared in the temporary folder failed: TMPDIR may be the
+// file system that is full, not OUT's.
+std::string InTemporaryFolder(const std::string& path) {
+    return " (preparing it in the temporary folder " + FolderOf(path) + ")";
+}
+
+std::string WhyShortInTemporaryFolder(const std::string& path) {
+    return WhyShort(path) + InTemporaryFolder(path);
+}
+
 // Writes through a temporary file in the temporary folder into a descriptor,
 // a device or a pipe.
 std::optional<std::string> WriteThrough(const Destination& d,
@@ -171,8 +188,10 @@ std::optional<std::string> WriteThrough(const Destination& d,
     if (const int error = temporary.CreateInTemporaryFolder(name)) {
         return "cannot create a temporary file: " + SystemErrorText(error);
     }
-    if (!produce(temporary.path().c_str())) return WhyShort(temporary.path());
-    if (auto failure = CheckAndFlush(temporary.path(), false)) return failure;
+    if (!produce(temporary.path().c_str())) return WhyShortInTemporaryFolder(temporary.path());
+    if (auto failure = CheckAndFlush(temporary.path(), false)) {
+        return *failure + InTemporaryFolder(temporary.path());
+    }
     if (d.kind == Destination::kDescriptor) return CopyInto(temporary.path(), d.fd);
     Descriptor target(::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (target.get() < 0) return SystemErrorText(errno);
@@ -181,10 +200,45 @@ std::optional<std::string> WriteThrough(const Destination& d,
     return failure;
 }
 
+// Makes room for `size` bytes in the file without changing a byte of it or
+// its size, so that a full disk or quota shows before the file is touched.
+// Where the file system cannot reserve room, nothing: the copy goes ahead
+// as before, and only a copy-on-write file system, which writes every block
+// anew, can still run out of room during it.
+std::optional<std::string> ReserveRoom(int target, off_t size) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+    if (size <= 0) return std::nullopt;
+    for (;;) {
+        if (::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return std::nullopt;
+        switch (errno) {
+            case EINTR:
+                continue;
+            case EOPNOTSUPP:
+            case ENOSYS:
+            case EINVAL:
+            case ENODEV:
+            case ESPIPE:
+                return std::nullopt;
+            default:
+                return SystemErrorText(errno);
+        }
+    }
+#else
+    (void)target;
+    (void)size;
+    return std::nullopt;
+#endif
+}
+
 // Copies the finished file over an existing one, keeping its inode (and so
-// its hard links, owner and permissions). Signals wait until it is done; only
-// a crash or SIGKILL in the middle can leave the file short.
+// its hard links, owner, permissions and extended attributes). The room the
+// new bytes take is reserved first, so that a full disk leaves the file as
+// it was. Signals wait until it is done; only a crash or SIGKILL in the
+// middle (or a copy-on-write file system filling up) can leave it short.
 std::optional<std::string> CopyOver(const std::string& from, int target, bool sync) {
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0) return SystemErrorText(errno);
+    if (auto failure = ReserveRoom(target, st.st_size)) return failure;
     const HoldTerminationSignals hold;
     if (::lseek(target, 0, SEEK_SET) != 0) return SystemErrorText(errno);
     if (auto failure = CopyInto(from, target)) return failure;
@@ -194,10 +248,148 @@ std::optional<std::string> CopyOver(const std::string& from, int target, bool sy
     return std::nullopt;
 }
 
+// The names of a file's extended attributes (those the caller may see), as
+// `list` (listxattr or flistxattr) gives them; none on a file system without
+// them. False, with errno, when they cannot be read.
+template <typename List>
+bool AttributeNames(List list, std::vector<std::string>& names) {
+    names.clear();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        std::string buffer(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = size > 0 ? list(buffer.data(), buffer.size()) : 0;
+        if (got < 0) {
+            if (errno == ERANGE) continue;  // one was added meanwhile
+            return errno == ENOTSUP;
+        }
+        buffer.resize(static_cast<std::size_t>(got));
+        for (std::size_t start = 0; start < buffer.size();) {
+            const std::size_t end = std::min(buffer.find('\0', start), buffer.size());
+            if (end > start) names.push_back(buffer.substr(start, end - start));
+            start = end + 1;
+        }
+        return true;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+// The value of one attribute, as `get` (getxattr or fgetxattr) gives it;
+// false, with errno (ENODATA when there is none), when it cannot be read.
+template <typename Get>
+bool AttributeValue(Get get, std::string& value) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return false;
+        value.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = size > 0 ? get(value.data(), value.size()) : 0;
+        if (got < 0) {
+            if (errno == ERANGE) continue;
+            return false;
+        }
+        value.resize(static_cast<std::size_t>(got));
+        return true;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+// The attribute that holds a file's access ACL: put last, with the mode,
+// since it may take away the owner's right to write the file.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// What a replacement must take of the file it replaces besides its owner,
+// group and mode: the access ACL, if it has one.
+struct Identity {
+    std::optional<std::string> acl;
+};
+
+// Gives the new file, still empty, the owner, group and extended attributes
+// of the existing file at `d.path`, and removes any it has that the old one
+// lacks (an ACL taken from the folder's default, say). The access ACL and
+// the mode are kept in `identity` for FinishIdentity. False when any of it
+// cannot be done: the file is then copied over in place instead.
+bool BeginIdentity(const Destination& d, const std::string& path, Identity& identity) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0) return false;
+    // A new file takes the folder's group in a set-group-ID folder.
+    if ((st.st_uid != d.st.st_uid || st.st_gid != d.st.st_gid) &&
+        ::fchown(file.get(), d.st.st_uid, d.st.st_gid) != 0) {
+        return false;
+    }
+    const char* const target = d.path.c_str();
+    std::vector<std::string> names;
+    if (!AttributeNames([&](char* to, std::size_t n) { return ::listxattr(target, to, n); },
+                        names)) {
+        return false;
+    }
+    for (const std::string& name : names) {
+        std::string value;
+        if (!AttributeValue(
+                [&](void* to, std::size_t n) { return ::getxattr(target, name.c_str(), to, n); },
+                value)) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            return false;
+        }
+        if (name == kAccessAcl) {
+            identity.acl = std::move(value);
+            continue;
+        }
+        std::string current;
+        if (AttributeValue(
+                [&](void* to, std::size_t n) {
+                    return ::fgetxattr(file.get(), name.c_str(), to, n);
+                },
+                current) &&
+            current == value) {
+            continue;  // a security label the new file has already
+        }
+        if (::fsetxattr(file.get(), name.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    std::vector<std::string> own;
+    if (!AttributeNames([&](char* to, std::size_t n) { return ::flistxattr(file.get(), to, n); },
+                        own)) {
+        return false;
+    }
+    for (const std::string& name : own) {
+        if (name == kAccessAcl || std::find(names.begin(), names.end(), name) != names.end()) {
+            continue;
+        }
+        if (::fremovexattr(file.get(), name.c_str()) != 0 && errno != ENODATA) return false;
+    }
+    return true;
+}
+
+// Gives the finished file the access ACL (or none) and the mode of the file
+// it replaces, in that order: the mode's group bits are then the ACL's mask,
+// as they were. After the owner, whose change clears set-ID bits. False when
+// that cannot be done.
+bool FinishIdentity(const Destination& d, const std::string& path, const Identity& identity) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return false;
+    if (identity.acl) {
+        if (::fsetxattr(file.get(), kAccessAcl, identity.acl->data(), identity.acl->size(), 0) !=
+            0) {
+            return false;
+        }
+    } else if (::fremovexattr(file.get(), kAccessAcl) != 0 && errno != ENODATA &&
+               errno != ENOTSUP) {
+        return false;
+    }
+    const mode_t mode = d.st.st_mode & 07777;
+    if (::fchmod(file.get(), mode) == 0) return true;
+    // A file system whose files all have one mode (vfat) refuses to change it.
+    struct stat st {};
+    return ::fstat(file.get(), &st) == 0 && (st.st_mode & 07777) == mode;
+}
+
 // Replaces or creates a regular file. A new file, and one whose identity a
-// rename keeps (one link, an owner and group the new file can be given, a
-// writable folder), is written beside it and renamed into place; any other is
-// prepared beside it or in the temporary folder and copied over it in place.
+// rename keeps (one link, in a writable folder, and an owner, group,
+// extended attributes and ACL the new file can be given), is written beside
+// it and renamed into place; any other is prepared beside it or in the
+// temporary folder and copied over it in place.
 std::optional<std::string> Replace(const Destination& d, bool sync,
                                    const std::function<bool(const char* path)>& produce) {
     const std::string folder = FolderOf(d.path);
@@ -207,28 +399,35 @@ std::optional<std::string> Replace(const Destination& d, bool sync,
         return "cannot create a file in the folder " + folder + ": " + SystemErrorText(besideError);
     }
     bool rename = besideError == 0 && (!d.exists || d.st.st_nlink == 1);
-    if (rename && d.exists && (d.st.st_uid != ::geteuid() || d.st.st_gid != ::getegid())) {
-        rename = ::chown(temporary.path().c_str(), d.st.st_uid, d.st.st_gid) == 0;
-    }
+    Identity identity;
+    if (rename && d.exists) rename = BeginIdentity(d, temporary.path(), identity);
     // Checked before any work: a file copied over must take writing in place.
-    Descriptor target(rename ? -1 : ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!rename && target.get() < 0) return SystemErrorText(errno);
+    auto target =
+        std::make_unique<Descriptor>(rename ? -1 : ::open(d.path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!rename && target->get() < 0) return SystemErrorText(errno);
     if (besideError != 0) {
         if (const int error = temporary.CreateInTemporaryFolder(NameOf(d.path))) {
             return "cannot create a temporary file: " + SystemErrorText(error);
         }
+        if (!produce(temporary.path().c_str())) return WhyShortInTemporaryFolder(temporary.path());
+    } else if (!produce(temporary.path().c_str())) {
+        return WhyShort(temporary.path());
     }
-    if (!produce(temporary.path().c_str())) return WhyShort(temporary.path());
     if (auto failure = CheckAndFlush(temporary.path(), sync && rename)) return failure;
+    if (rename && d.exists && !FinishIdentity(d, temporary.path(), identity)) {
+        // Seldom: what could be given to the empty file could not be given
+        // to the finished one. It is copied over in place after all.
+        rename = false;
+        target = std::make_unique<Descriptor>(::open(d.path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (target->get() < 0) return SystemErrorText(errno);
+    }
     if (!rename) {
-        auto failure = CopyOver(temporary.path(), target.get(), sync);
-        if (const int error = target.Close(); error != 0 && !failure)
+        auto failure = CopyOver(temporary.path(), target->get(), sync);
+        if (const int error = target->Close(); error != 0 && !failure)
             failure = SystemErrorText(error);
         return failure;
     }
     const HoldTerminationSignals hold;
-    // A replaced file keeps its permissions (set after the owner, which clears set-id bits).
-    if (d.exists) ::chmod(temporary.path().c_str(), d.st.st_mode & 07777);
     if (::rename(temporary.path().c_str(), d.path.c_str()) != 0) return SystemErrorText(errno);
     temporary.Keep();
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "temporary_file_calls.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,12 @@ int CreateNewFile(const std::string& path) {
 
 void RemoveFile(const std::string& path) {
     ::unlink(path.c_str());
+}
+
+bool HasRoom(const std::string& folder) {
+    struct statvfs st {};
+    if (::statvfs(folder.c_str(), &st) != 0) return true;
+    return st.f_bavail > 0;
 }
 
 std::string SystemTemporaryFolder() {

@@ -66,6 +66,10 @@ void HandleTerminationSignals() {
         ::sigaction(signal, &action, nullptr);
     }
     ::signal(SIGPIPE, SIG_IGN);
+    // Past the file size limit (ulimit -f) a write fails with EFBIG, "file
+    // too large", and the temporary file is removed, rather than the process
+    // dying of SIGXFSZ and leaving it.
+    ::signal(SIGXFSZ, SIG_IGN);
     // An export that cannot load its input ends the process with exit().
     std::atexit(RemoveTemporaryFiles);
 }

@@ -187,9 +187,20 @@ std::optional<FileIdentity> IdentityOf(const char* path) {
         std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow};
 }
 
-bool NameTaken(const char* path) {
+bool RegularFileAt(const char* path) {
     const std::optional<std::wstring> wide = WideFromUtf8(path);
-    return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!wide) return false;
+    // Opened, so that links are followed; a folder opens with backup semantics.
+    const HANDLE handle =
+        CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool regular = GetFileType(handle) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(handle, &information) != 0 &&
+                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    CloseHandle(handle);
+    return regular;
 }
 
 }  // namespace bmpfx

@@ -25,6 +25,13 @@ void RemoveFile(const std::string& path) {
     if (const auto wide = WideFromUtf8(path.c_str())) DeleteFileW(wide->c_str());
 }
 
+bool HasRoom(const std::string& folder) {
+    const auto wide = WideFromUtf8(folder.c_str());
+    ULARGE_INTEGER available{};
+    if (!wide || GetDiskFreeSpaceExW(wide->c_str(), &available, nullptr, nullptr) == 0) return true;
+    return available.QuadPart > 0;
+}
+
 std::string SystemTemporaryFolder() {
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);

@@ -216,5 +216,82 @@ TEST_F(BatchTest, AFailureNamesItsFileOnce) {
     }
 }
 
+// An output that is an input under another name, a hard link or a symbolic
+// link in DIR, would overwrite it: a usage error naming both, before any work.
+TEST_F(BatchTest, AnOutputThatIsAnInputUnderAnotherNameIsAUsageError) {
+    const std::string hlin = dir.File("hlin");
+    const std::string hlout = dir.File("hlout");
+    ASSERT_EQ(::mkdir(hlin.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(hlout.c_str(), 0755), 0);
+    const std::string picture = hlin + "/pic.bmp";
+    WriteFileBytes(picture, ReadFileBytes(inputs[0]));
+    ASSERT_EQ(::link(picture.c_str(), (hlout + "/pic.bmp").c_str()), 0);
+    const ProgramResult linked = RunBmpfx({"batch", "--out-dir", hlout, "blur=5", "--", picture});
+    EXPECT_EQ(linked.exitCode, 2) << linked.err;
+    EXPECT_NE(linked.err.find("the output of " + picture + " would replace it: " + hlout +
+                              "/pic.bmp is the same file as " + picture),
+              std::string::npos)
+        << linked.err;
+    EXPECT_EQ(ReadFileBytes(picture), ReadFileBytes(inputs[0]));
+
+    // The output of in0.bmp is a link to in1.bmp, a later input.
+    ASSERT_EQ(::symlink(inputs[1].c_str(), (hlout + "/in0.bmp").c_str()), 0);
+    const Bytes second = ReadFileBytes(inputs[1]);
+    const ProgramResult symbolic =
+        RunBmpfx({"batch", "--out-dir", hlout, "blur=5", "--", inputs[0], inputs[1]});
+    EXPECT_EQ(symbolic.exitCode, 2) << symbolic.err;
+    EXPECT_NE(symbolic.err.find("the output of " + inputs[0] + " would replace " + inputs[1] +
+                                ": " + hlout + "/in0.bmp is the same file as " + inputs[1]),
+              std::string::npos)
+        << symbolic.err;
+    EXPECT_EQ(ReadFileBytes(inputs[1]), second);
+    EXPECT_FALSE(FileExists(hlout + "/in1.bmp"));
+}
+
+// --skip-existing leaves alone only outputs that are files already: a
+// dangling link at the output is written through, and a folder there fails.
+TEST_F(BatchTest, SkipExistingRunsADanglingLinkAndAFolder) {
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
+    std::filesystem::create_directories(outDir);
+    const std::string target = dir.File("made.bmp");
+    ASSERT_EQ(::symlink(target.c_str(), Output(0).c_str()), 0);
+    ASSERT_EQ(::mkdir(Output(1).c_str(), 0755), 0);
+    WriteFileBytes(Output(2), {'k', 'e', 'p', 't'});
+    const ProgramResult run = RunBmpfx({"batch", "--skip-existing", "--out-dir", outDir, "edges",
+                                        "--", inputs[0], inputs[1], inputs[2]});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write " + Output(1) + ": is a folder"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("bmpfx: 3 files: 1 done, 1 failed, 1 skipped\n"), std::string::npos)
+        << run.err;
+    const std::string reference = dir.File("reference.bmp");
+    ASSERT_EQ(RunBmpfx({"apply", inputs[0], reference, "edges"}).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(reference));
+    EXPECT_EQ(ReadFileBytes(Output(2)), (Bytes{'k', 'e', 'p', 't'}));
+}
+
+// The synopsis, in the help and the manual page, puts --files-from among the
+// options, before the -- after which every word is an IN; and it can be
+// followed as written.
+TEST_F(BatchTest, TheSynopsisCanBeFollowed) {
+    const std::string help = RunBmpfx({"batch", "--help"}).out;
+    const std::string usage = help.substr(0, help.find("\n\n"));
+    EXPECT_LT(usage.find("[--files-from FILE [-0]]"), usage.find("[-- IN...]")) << usage;
+    const Bytes bytes = ReadFileBytes(SourcePath("man/bmpfx.1"));
+    std::string manual(bytes.begin(), bytes.end());
+    manual = manual.substr(manual.find(".B bmpfx batch"));
+    manual = manual.substr(0, manual.find(".br"));
+    EXPECT_LT(manual.find("files\\-from"), manual.find("IN..."));
+
+    BMPFX_SKIP_WHERE_PROGRAMS_CANNOT_START_THEMSELVES();
+    const std::string list = dir.File("list");
+    WriteFileBytes(list, Bytes(inputs[1].begin(), inputs[1].end()));
+    const ProgramResult run = RunBmpfx(
+        {"batch", "--quiet", "--files-from", list, "--out-dir", outDir, "edges", "--", inputs[0]});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(FileExists(Output(0)));
+    EXPECT_TRUE(FileExists(Output(1)));
+}
+
 }  // namespace
 }  // namespace bmpfx::testing

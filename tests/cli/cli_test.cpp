@@ -193,6 +193,14 @@ TEST_F(CliTest, UsageErrorsExitWith2AndShowTheUsageLine) {
         {{"apply", input, out, "blur="}, "blur has an empty value: blur=K"},
         {{"apply", "--depth", input, out, "edges"},
          "--depth must be 1, 4, 8, 16, 24 or 32, not " + input},
+        // The bad value, not the count it leaves.
+        {{"convert", "--depth", input, out}, "--depth must be 1, 4, 8, 16, 24 or 32, not " + input},
+        {{"convert", "--depth=", input, out}, "--depth must be 1, 4, 8, 16, 24 or 32, not ''"},
+        // One value for each option: a second would silently win.
+        {{"batch", "--out-dir", out, "--out-dir", dir.File("b"), "edges", "--", input},
+         "--out-dir is given twice (" + out + " and " + dir.File("b") + "); give it once"},
+        {{"convert", "--depth", "8", "--depth=4", input, out}, "--depth is given twice (8 and 4)"},
+        {{"--version", "extra"}, "--version takes nothing after it, not extra"},
         {{"apply", "-lead.bmp", out, "edges"},
          "unknown option: -l (if -lead.bmp is a file, write ./-lead.bmp or put -- before it)"},
     };
@@ -235,6 +243,21 @@ TEST_F(CliTest, UnreadableInputsNameTheFileAndTheReason) {
         }
     }
     EXPECT_FALSE(FileExists(out));
+}
+
+// An empty name shows as '' rather than vanish from the message; nothing is
+// read or written for an empty OUT.
+TEST_F(CliTest, AnEmptyNameIsShownQuoted) {
+    const ProgramResult write = RunBmpfx({"convert", input, ""});
+    EXPECT_EQ(write.exitCode, 1);
+    EXPECT_EQ(write.err, "bmpfx: cannot write '': no such file or directory\n");
+    const ProgramResult read = RunBmpfx({"apply", "", dir.File("out.bmp"), "edges"});
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_EQ(read.err, "bmpfx: cannot read '': no such file or directory\n");
+    const ProgramResult batch = RunBmpfx({"batch", "--out-dir", dir.File("o"), "edges", "--", ""});
+    EXPECT_EQ(batch.exitCode, 2);
+    EXPECT_TRUE(Contains(batch.err, "bmpfx: '' does not name a file\n")) << batch.err;
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
 // Files of other image formats, told by their first bytes, whatever their names.

@@ -71,20 +71,33 @@ TEST_F(FilesTest, PipesByNameAreWrittenInPlace) {
 }
 
 // A pipe can be read only once: every command that reads an input opens it
-// once and reads it as it reads standard input.
+// once and reads it as it reads standard input, fun and noise too (which
+// keep it in a file for the shared library's exports). A FIFO opened twice
+// could wait for a second writer: each run is given a minute.
 TEST_F(FilesTest, PipesByNameAreReadAsInputs) {
     const std::string fifo = dir.File("in-fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string got = dir.File("got.bmp");
     const std::string want = dir.File("want.bmp");
-    for (const std::string command : {"convert", "apply"}) {
-        const std::string tail = command == "apply" ? " edges" : "";
+    for (const std::string command : {"convert", "apply", "fun", "noise", "rescale"}) {
+        const std::string tail = command == "apply"     ? " edges"
+                                 : command == "fun"     ? " 1"
+                                 : command == "rescale" ? " P 50"
+                                                        : "";
         ASSERT_EQ(RunBmpfxShell("\"$BMPFX\" " + command + " " + input + " " + want + tail).exitCode,
                   0);
-        const ProgramResult run = RunBmpfxShell("cat " + input + " > " + fifo + " & \"$BMPFX\" " +
-                                                command + " " + fifo + " " + got + tail + "; wait");
-        EXPECT_EQ(run.exitCode, 0) << command << ": " << run.err;
-        EXPECT_EQ(ReadFileBytes(got), ReadFileBytes(want)) << command;
+        const std::string run = "timeout 60 \"$BMPFX\" " + command + " ";
+        for (const std::string& line :
+             {"cat " + input + " > " + fifo + " & " + run + fifo + " " + got + tail + "; wait",
+              "cat " + input + " | " + run + "/dev/stdin " + got + tail,
+              run + "<(cat " + input + ") " + got + tail}) {
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                ::unlink(got.c_str());
+                const ProgramResult result = RunBmpfxShell(line);
+                EXPECT_EQ(result.exitCode, 0) << line << ": " << result.err;
+                EXPECT_EQ(ReadFileBytes(got), ReadFileBytes(want)) << line;
+            }
+        }
     }
 }
 

@@ -85,6 +85,31 @@ TEST_F(Program, BatchGivesTheBytesApplyGives) {
     }
 }
 
+// An output in DIR that is an input under another name (a hard link) would
+// overwrite it: the files' IDs show it, a usage error before any work.
+TEST_F(Program, BatchRefusesAnOutputThatIsAnInputByHardLink) {
+    const std::string outDir = dir.File("out");
+    ASSERT_TRUE(CreateDirectoryW(Wide(outDir).c_str(), nullptr));
+    const std::string name = input.substr(input.find_last_of('/') + 1);
+    const std::string linked = outDir + "/" + name;
+    ASSERT_TRUE(CreateHardLinkW(Wide(linked).c_str(), Wide(input).c_str(), nullptr));
+    const Bytes old = ReadFileBytes(input);
+    const ProgramResult batch = RunBmpfx({"batch", "--out-dir", outDir, "flip", "--", input});
+    EXPECT_EQ(batch.exitCode, 2) << batch.err;
+    EXPECT_NE(batch.err.find("is the same file as"), std::string::npos) << batch.err;
+    EXPECT_EQ(ReadFileBytes(input), old);
+}
+
+// A name of 255 characters, the most a folder takes, can be an OUT: the
+// temporary file beside it takes only the start of the name.
+TEST_F(Program, TheLongestNameCanBeAnOut) {
+    const std::string out = dir.File(std::string(251, 'n') + ".bmp");
+    const ProgramResult run = RunBmpfx({"apply", input, out, "flip"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(out).size(), 54u + 6 * 28);
+    EXPECT_EQ(EntriesIn(dir.path()), 2u);
+}
+
 // A program that cannot be started gives the system's reason, with its code,
 // rather than a bare failure: the tests' runs as batch's messages.
 TEST(ProgramStart, AMissingProgramGivesTheSystemsReason) {

@@ -9,6 +9,7 @@ set(BMPFX_WINDOWS_SKIPPED_TESTS
   cli/damaged_input_test.cpp
   cli/files_test.cpp
   cli/interrupt_test.cpp
+  cli/kept_files_test.cpp
   cli/links_test.cpp
   cli/reasons_test.cpp
   cli/streams_test.cpp

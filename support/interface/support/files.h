@@ -68,7 +68,8 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> IdentityOf(const char* path);
 
-// Whether anything has this name, a dangling symbolic link included.
-bool NameTaken(const char* path);
+// Whether the name leads, links followed, to an existing regular file: not
+// to a folder, a device or nothing (a dangling symbolic link).
+bool RegularFileAt(const char* path);
 
 }  // namespace bmpfx

@@ -15,14 +15,16 @@ class TemporaryFile {
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Creates ".NAME.XXXXXXXXXXXXXXXXXXXXXXXX.tmp" in the folder, empty; gives
-    // the system's error number on failure. The name is known to the signal
-    // handler before the file exists, so no moment leaves a file that nobody
-    // would remove.
+    // Creates ".NAME.XXXXXXXXXXXXXXXXXXXXXXXX.tmp" in the folder, empty, NAME
+    // cut to its first 225 bytes (at a UTF-8 character's start) so that the
+    // whole fits in 255; gives the system's error number on failure. The name
+    // is known to the signal handler before the file exists, so no moment
+    // leaves a file that nobody would remove.
     int Create(const std::string& folder, const std::string& name);
     // The same in the folder for temporary files: TMPDIR, or /tmp when it is
-    // unset. When TMPDIR is set but no file can be made there, /tmp is used,
-    // with one warning naming TMPDIR and its value.
+    // unset. When TMPDIR is set but no file can be made there, or its file
+    // system has no room left, /tmp is used, with one warning naming TMPDIR
+    // and its value.
     int CreateInTemporaryFolder(const std::string& name);
 
     const std::string& path() const { return path_; }

@@ -10,7 +10,8 @@ namespace bmpfx {
 using ChildId = long;
 
 // Installs the handler, and has a reader that closes its end of a pipe give
-// a write error (EPIPE) rather than kill the program.
+// a write error (EPIPE) rather than kill the program; so does a write past
+// the file size limit (EFBIG rather than SIGXFSZ, on POSIX).
 void HandleTerminationSignals();
 
 // Temporary files the handler removes, as does exit(): up to four at a time.
