@@ -16,10 +16,6 @@
 namespace bmpfx::testing {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 class DamagedInputTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -14,10 +14,6 @@
 namespace bmpfx::testing {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 class LimitsTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(VariedCanvas(4, 4).Save(small.c_str())); }

@@ -13,10 +13,6 @@
 namespace bmpfx::testing {
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 class ReasonsTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(VariedCanvas(200, 100).Save(input.c_str())); }

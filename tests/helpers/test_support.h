@@ -39,6 +39,12 @@ class TempDir {
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 bool FileExists(const std::string& path);
+
+// Whether `part` occurs in `text` (a program's message, say).
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // The folder of the source tree, for the committed samples and corpus.
 std::string SourcePath(const std::string& relative);
 
