@@ -54,7 +54,9 @@ bool PastesStandardInput(std::span<const std::string> words) {
 }
 
 void PrintOperationHelp() {
-    std::printf("\nOperations, run in the order given:\n");
+    std::printf(
+        "\nOperations, run in the order given (names and named values match in any\n"
+        "letter case: BLUR=3, isolate=Red):\n");
     for (std::size_t family = 0; family < kFamilyTitles.size(); ++family) {
         std::printf("\n%.*s\n", static_cast<int>(kFamilyTitles[family].size()),
                     kFamilyTitles[family].data());
