@@ -13,9 +13,12 @@
 // The input: one byte of settings, the words separated by spaces up to the
 // first newline, then the bytes of the file.
 //   bit 0     --allow-truncated
-//   bits 1-3  the depth written: 0 the depth the file was decoded to (as
-//             convert writes it), else 1, 4, 8, 16, 24, 32 or 24
+//   bits 1-3  the depth written: 0 as the program writes without --depth
+//             (with no words, as convert does: the depth the file was
+//             decoded to; with words, as apply does: 24), else 1, 4, 8, 16,
+//             24, 32 or 24
 //   bit 4     two threads rather than one
+// An empty line of words is convert's run: the file read and written.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +134,7 @@ bool StaysSmall(std::string_view word, double& width, double& height) {
 // nothing when there are too many or they could make too large an image.
 std::optional<std::vector<std::string>> Words(std::string_view line, double width, double height) {
     std::vector<std::string> words;
+    if (line.empty()) return words;
     std::size_t start = 0;
     while (true) {
         const std::size_t space = line.find(' ', start);
@@ -144,7 +148,7 @@ std::optional<std::vector<std::string>> Words(std::string_view line, double widt
 
 struct Settings {
     bool allowTruncated = false;
-    int depth = 0;  // 0: as the file was decoded
+    int depth = 0;  // 0: as the program writes without --depth
 };
 
 // What one run gave: the file written, or why there is none.
@@ -184,9 +188,13 @@ Outcome Run(std::span<const std::string> words, const Settings& settings,
     const int width = flow.Width();
     const int height = flow.Height();
     std::string readFailure;
-    const bool saved = settings.depth == 0
-                           ? flow.SaveAsLoadedAndRelease(out.path.c_str(), &readFailure)
-                           : flow.SaveAndRelease(out.path.c_str(), settings.depth, &readFailure);
+    // Only convert, which runs no stage, writes at the depth the file was
+    // decoded to; apply writes at 24 bits unless told.
+    const bool saved =
+        settings.depth == 0 && words.empty()
+            ? flow.SaveAsLoadedAndRelease(out.path.c_str(), &readFailure)
+            : flow.SaveAndRelease(out.path.c_str(), settings.depth == 0 ? 24 : settings.depth,
+                                  &readFailure);
     // The file in memory neither shrinks nor fails, and there is room to write.
     if (!saved || !readFailure.empty()) std::abort();
     Outcome outcome{"", out.Read()};

@@ -262,8 +262,8 @@ def apply_files():
 
 
 def apply_seeds():
-    """Each file behind a few chains; the settings byte varies the depth
-    written, --allow-truncated and the threads."""
+    """Each file behind a few chains and behind none; the settings byte
+    varies the depth written, --allow-truncated and the threads."""
     chains = list(APPLY_CHAINS.items())
     for i, (file_name, data) in enumerate(apply_files()):
         for j in range(4):
@@ -272,6 +272,8 @@ def apply_seeds():
             if file_name.endswith("-cut"):
                 settings |= 1
             yield f"{file_name}-{chain_name}", bytes((settings,)) + words.encode() + b"\n" + data
+        # No words: convert's run, at the depth the file was decoded to.
+        yield f"{file_name}-convert", bytes((i & 1,)) + b"\n" + data
 
 
 def main():
