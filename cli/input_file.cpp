@@ -24,11 +24,6 @@ namespace {
 // them take all of it. No image the reader accepts comes near it.
 constexpr std::uint64_t kMaxInputBytes = std::uint64_t{4} << 30;
 
-// Files from this size on are decoded as they are read. A smaller one is read
-// whole, over the threads, into memory prepared in one request: that is
-// faster than bands read into fresh pages, and holding it costs little.
-constexpr std::uint64_t kStreamedFrom = std::uint64_t{16} << 20;
-
 // Closes a file descriptor it owns when it goes; standard input stays open
 // for whoever comes after.
 struct Descriptor {
@@ -194,7 +189,8 @@ BmpReadReport ReadLargeFile(Descriptor& input, Bitmap& bitmap, const ReadOptions
 // is read; anything else (a small file, standard input, a pipe, a device)
 // read whole first, from where it stands.
 std::optional<std::string> ReadInput(const std::string& path, const ReadOptions& options,
-                                     bool rowsWanted, InputImage& image) {
+                                     bool rowsWanted, const InputThresholds& thresholds,
+                                     InputImage& image) {
     std::string reason;
     Descriptor input{-1, false};
     FileKind kind;
@@ -202,8 +198,10 @@ std::optional<std::string> ReadInput(const std::string& path, const ReadOptions&
     if (!reason.empty()) return reason;
     // Standard input is read as it stands, whatever it is.
     const bool file = kind.regular && input.owned;
-    if (rowsWanted && file && kind.size >= kRowFileBytes) {
-        image.rows = BmpRowFile::FromDescriptor(input.fd, kRowImagePixels, options.maxPixels);
+    // No smaller file holds that many pixels: each takes a bit at least.
+    const std::int64_t rowPixels = thresholds.rowImagePixels > 0 ? thresholds.rowImagePixels : 0;
+    if (rowsWanted && file && kind.size >= static_cast<std::uint64_t>(rowPixels) / 8) {
+        image.rows = BmpRowFile::FromDescriptor(input.fd, rowPixels, options.maxPixels);
         if (image.rows) {
             input.owned = false;  // the rows close it
             image.storedBits = image.rows->StoredBits();
@@ -213,7 +211,10 @@ std::optional<std::string> ReadInput(const std::string& path, const ReadOptions&
         if (!SeekTo(input.fd, 0)) return SystemErrorText(errno);
     }
     BmpReadReport report;
-    if (file && kind.size >= kStreamedFrom) {
+    // A smaller file is read whole, over the threads, into memory prepared in
+    // one request: that is faster than bands read into fresh pages, and
+    // holding it costs little.
+    if (file && kind.size >= thresholds.streamedFromBytes) {
         report = ReadLargeFile(input, image.bitmap, options, reason);
         if (!reason.empty()) return reason;
     } else {
@@ -233,14 +234,15 @@ std::optional<std::string> ReadInput(const std::string& path, const ReadOptions&
 }  // namespace
 
 std::optional<std::string> ReadInputImage(const std::string& path, const ReadOptions& options,
-                                          InputImage& image) {
-    return ReadInput(path, options, true, image);
+                                          InputImage& image, const InputThresholds& thresholds) {
+    return ReadInput(path, options, true, thresholds, image);
 }
 
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         const ReadOptions& options, int* storedBits) {
+                                         const ReadOptions& options, int* storedBits,
+                                         const InputThresholds& thresholds) {
     InputImage image;
-    auto reason = ReadInput(path, options, false, image);
+    auto reason = ReadInput(path, options, false, thresholds, image);
     bitmap = std::move(image.bitmap);
     if (!reason && storedBits != nullptr) *storedBits = image.storedBits;
     return reason;

@@ -47,6 +47,18 @@ std::string CannotRead(const std::string& path, const std::string& reason);
 // memory that ran out for an image within the reader's limits.
 std::string DescribeReadRefusal(const BmpReadReport& report);
 
+// The sizes from which an input is read other than whole. The program uses
+// these defaults; a fuzz target lowers them so that small files take the
+// paths of large ones.
+struct InputThresholds {
+    // A regular file's uncompressed image of this many pixels or more is
+    // opened as rows (and the file is at least an eighth as many bytes).
+    std::int64_t rowImagePixels = kRowImagePixels;
+    // A regular file of this many bytes or more is decoded as it is read
+    // rather than read whole first.
+    std::uint64_t streamedFromBytes = std::uint64_t{16} << 20;
+};
+
 // Loads the file into `bitmap`; on failure gives the reason ("no such file or
 // directory", "is a folder", "is a PNG file, not a BMP", "not a BMP file",
 // ...). A damaged file, one that ends before its pixels do, is refused with
@@ -58,13 +70,15 @@ std::string DescribeReadRefusal(const BmpReadReport& report);
 // 2-bit file, which the bitmap holds at 4). The input is opened once, so a
 // pipe given by name works as standard input does.
 std::optional<std::string> ReadInputFile(const std::string& path, Bitmap& bitmap,
-                                         const ReadOptions& options, int* storedBits = nullptr);
+                                         const ReadOptions& options, int* storedBits = nullptr,
+                                         const InputThresholds& thresholds = {});
 
 // An input's image, as ReadInputImage gives it.
 struct InputImage {
     // The rows of the file, decoded as they are needed, when it is a file
     // whose rows can be (an uncompressed, bottom-up BMP file, whole) and its
-    // image would take 16 MiB or more; never for standard input.
+    // image would take 16 MiB or more (InputThresholds); never for standard
+    // input.
     std::shared_ptr<const BmpRowFile> rows;
     // Otherwise the image, loaded as ReadInputFile loads it.
     Bitmap bitmap;
@@ -75,7 +89,8 @@ struct InputImage {
 // Reads the input at `path` into `image`, as rows where it can be; the
 // reasons are ReadInputFile's.
 std::optional<std::string> ReadInputImage(const std::string& path, const ReadOptions& options,
-                                          InputImage& image);
+                                          InputImage& image,
+                                          const InputThresholds& thresholds = {});
 
 // What info learns of an input: its first bytes, and the report of the
 // reader with no image allocated (InspectBmpStream). Nothing, with the

@@ -4,11 +4,14 @@ every depth the readers take, in the shapes they treat differently, and for the
 pipeline target the same files behind operation bytes. The wide reader's
 variants each get seeds: run-length streams with every escape and every way a
 stream can go wrong, top-down rows, OS/2 headers, 2 bits per pixel and 32-bit
-bit fields, crafted here and cut down from the BMP Suite files. The committed
+bit fields, crafted here and cut down from the BMP Suite files. For the
+apply target, small files of each kind behind chains of operation words
+(`make_seeds.py apply` writes only those). The committed
 corpora are these seeds grown by long fuzzing runs and minimised with
 -merge=1."""
 import os
 import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -229,7 +232,58 @@ def seeds():
     yield "d32-v4-header", bmp(3, 2, 32, bi_size=108)
 
 
+# Chains for the apply target: stages made a row at a time, from a window of
+# rows, and from the whole image, alone and mixed.
+APPLY_CHAINS = {
+    "rows": "negate brightness=1.2 saturation=0.5 isolate=green ordered-dither=3",
+    "row-geometry": "crop=1,1,6,5 flop resize=2,1 mosaic=3 posterize=4",
+    "window": "blur=3 sharpen=5 edges",
+    "window-resize": "sample=bilinear resize=1.5,0.7 contrast=1.5",
+    "whole": "rotate=30 trim turn=90 floyd-steinberg=2",
+    "whole-noise": "noise=0.3 noise-dither=2 distort=1",
+    "rescale-paste": "rescale=P,150 paste=in.bmp,2,2 flip",
+    "mixed": "negate blur=2 crop=0,0,4,4 rotate=10 posterize=2",
+    "bad-word": "blur=7",
+    "crop-outside": "crop=50,50,4,4",
+}
+
+
+def apply_files():
+    yield "d24", bmp(12, 9, 24)
+    yield "d24-top-down", variant(7, -5, 24, stored_rows(7, 5, 24))
+    yield "d8", bmp(7, 5, 8)
+    yield "d1", bmp(9, 3, 1)
+    yield "d4", bmp(5, 4, 4)
+    yield "d32", bmp(4, 4, 32)
+    yield "d16-565", bmp(5, 3, 16, compression=3, masks=(0xF800, 0x07E0, 0x001F))
+    yield "rle8", run_length(8, 6, 4, RLE["delta"])
+    yield "rle4", run_length(4, 6, 4, RLE["absolute-odd"])
+    yield "d24-cut", bmp(6, 4, 24, cut=70)
+
+
+def apply_seeds():
+    """Each file behind a few chains and behind none; the settings byte
+    varies the depth written, --allow-truncated and the threads."""
+    chains = list(APPLY_CHAINS.items())
+    for i, (file_name, data) in enumerate(apply_files()):
+        for j in range(4):
+            chain_name, words = chains[(i * 3 + j) % len(chains)]
+            settings = (i + j) % 32
+            if file_name.endswith("-cut"):
+                settings |= 1
+            yield f"{file_name}-{chain_name}", bytes((settings,)) + words.encode() + b"\n" + data
+        # No words: convert's run, at the depth the file was decoded to.
+        yield f"{file_name}-convert", bytes((i & 1,)) + b"\n" + data
+
+
 def main():
+    apply = os.path.join(HERE, "corpus", "apply_fuzzer")
+    os.makedirs(apply, exist_ok=True)
+    for name, data in apply_seeds():
+        with open(os.path.join(apply, f"seed-{name}.bin"), "wb") as f:
+            f.write(data)
+    if sys.argv[1:] == ["apply"]:
+        return
     reader = os.path.join(HERE, "corpus", "reader_fuzzer")
     pipeline = os.path.join(HERE, "corpus", "pipeline_fuzzer")
     os.makedirs(reader, exist_ok=True)

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UBSan) and runs each
 # for the given number of seconds, starting from the committed corpus and the
-# BMP Suite files. New inputs go to a scratch folder, not into the tree; a
+# BMP Suite files: scripts/fuzz.sh [SECONDS [TARGET...]], every target when
+# none is named. New inputs go to a scratch folder, not into the tree; a
 # crash fails the run and leaves its input in build/fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(reader_fuzzer pipeline_fuzzer apply_fuzzer)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target reader_fuzzer pipeline_fuzzer -j"$(nproc)" >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}" -j"$(nproc)" >/dev/null
 
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
-for target in reader_fuzzer pipeline_fuzzer; do
+for target in "${targets[@]}"; do
   scratch=$(mktemp -d)
   seeds=("fuzz/corpus/$target")
   [ -d "tests/regressions/$target" ] && seeds+=("tests/regressions/$target")
@@ -20,7 +24,9 @@ for target in reader_fuzzer pipeline_fuzzer; do
     seeds+=(tests/corpus/bmpsuite/b tests/corpus/bmpsuite/g tests/corpus/bmpsuite/q tests/corpus/bmpsuite/x
             tests/corpus/imagemagick)
   fi
-  if build/fuzz/fuzz/$target -max_total_time="$seconds" -print_final_stats=1 \
+  options=()
+  [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  if build/fuzz/fuzz/$target -max_total_time="$seconds" -print_final_stats=1 "${options[@]}" \
        -artifact_prefix="$artifacts/$target-" "$scratch" "${seeds[@]}" >"$artifacts/$target.log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$artifacts/$target.log" | grep -o '[0-9]*$')
     echo "$target: $runs runs in $seconds s, no finding"
