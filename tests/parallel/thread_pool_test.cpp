@@ -7,6 +7,7 @@
 #endif
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -59,28 +60,41 @@ TEST_F(ThreadPoolTest, EveryItemRunsExactlyOnce) {
     }
 }
 
-// Waits until `value` reaches `wanted`, woken by whoever raises it (Raise):
-// no deadline, so a loaded machine cannot fail the test. A pool that never
-// ran the piece that raises it leaves the test waiting, which ctest's timeout
-// reports.
-void WaitFor(const std::atomic<int>& value, int wanted) {
-    for (int seen = value.load(); seen < wanted; seen = value.load())
-        value.wait(seen);
-}
+// A count that threads wait on: Raise adds one and wakes the waiters, WaitFor
+// waits until the count reaches a value. No deadline, so a loaded machine
+// cannot fail a test; a pool that never ran the piece that raises it leaves
+// the test waiting, which ctest's timeout reports. A mutex and a condition
+// variable rather than std::atomic's wait, whose fallback where the system
+// has no futex could miss a wake-up in this C++ library.
+class Count {
+  public:
+    int Raise() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        const int before = value_++;
+        changed_.notify_all();
+        return before;
+    }
+    void WaitFor(int wanted) {
+        std::unique_lock<std::mutex> guard(lock_);
+        changed_.wait(guard, [&] { return value_ >= wanted; });
+    }
+    int Value() {
+        const std::lock_guard<std::mutex> guard(lock_);
+        return value_;
+    }
 
-// Adds one to `value` and wakes its waiters; returns the value before.
-int Raise(std::atomic<int>& value) {
-    const int before = value.fetch_add(1);
-    value.notify_all();
-    return before;
-}
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int value_ = 0;
+};
 
 TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
     SetThreadCount(4);
     // The first two pieces each wait until both have started, so they can only
     // finish on two threads at once: a pool that ran every piece on the caller
     // would leave the first waiting for good.
-    std::atomic<int> started{0};
+    Count started;
     std::mutex lock;
     std::set<std::thread::id> ids;
     ForEachRange(1000, 100'000, [&](std::int64_t, std::int64_t) {
@@ -88,7 +102,7 @@ TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
             const std::lock_guard<std::mutex> guard(lock);
             ids.insert(std::this_thread::get_id());
         }
-        if (Raise(started) < 2) WaitFor(started, 2);
+        if (started.Raise() < 2) started.WaitFor(2);
     });
     EXPECT_GE(ids.size(), 2u);
 }
@@ -98,13 +112,13 @@ TEST_F(ThreadPoolTest, LargeJobsUseSeveralThreads) {
 TEST_F(ThreadPoolTest, PiecesAreHandedOutInIncreasingOrder) {
     constexpr int kPieces = 64;
     struct Job {
-        std::vector<std::atomic<int>> started = std::vector<std::atomic<int>>(kPieces);
+        std::vector<Count> started = std::vector<Count>(kPieces);
     };
     const RangeTask waitForTheOneBefore = [](void* context, std::int64_t begin, std::int64_t end) {
         auto& job = *static_cast<Job*>(context);
         for (std::int64_t i = begin; i < end; ++i)
-            Raise(job.started[static_cast<std::size_t>(i)]);
-        if (begin > 0) WaitFor(job.started[static_cast<std::size_t>(begin - 1)], 1);
+            job.started[static_cast<std::size_t>(i)].Raise();
+        if (begin > 0) job.started[static_cast<std::size_t>(begin - 1)].WaitFor(1);
     };
     for (const int threads : {2, 3, 4}) {
         ThreadPool pool(threads);
@@ -176,21 +190,21 @@ TEST_F(ThreadPoolTest, WorkersTakeNoSignals) {
     // be holding it back while they put a file in place.
     SetThreadCount(4);
     const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> workerPieces{0};
+    Count workerPieces;
     std::atomic<int> unblocked{0};
     ForEachRange(64, 1'000'000, [&](std::int64_t, std::int64_t) {
         if (std::this_thread::get_id() == caller) {
             // The caller's pieces wait until a worker has taken one, so the
             // workers are seen however late a loaded machine starts them.
-            WaitFor(workerPieces, 1);
+            workerPieces.WaitFor(1);
             return;
         }
-        Raise(workerPieces);
+        workerPieces.Raise();
         sigset_t mask;
         pthread_sigmask(SIG_SETMASK, nullptr, &mask);
         if (!sigismember(&mask, SIGINT) || !sigismember(&mask, SIGTERM)) ++unblocked;
     });
-    EXPECT_GT(workerPieces.load(), 0);
+    EXPECT_GT(workerPieces.Value(), 0);
     EXPECT_EQ(unblocked.load(), 0);
 }
 
