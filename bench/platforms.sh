@@ -29,6 +29,12 @@ ci_table() {
   else
     echo "| **did not pass** (no \"all passed\" line) | |"
   fi
+  # scripts/test.sh without --all runs the same first steps, and stops there.
+  local loop
+  loop=$(sed -n 's/^   (\(set-up\|release build\|release tests\|asan build\|asan tests\): \([0-9]*\) s)$/\2/p' "$log" |
+    awk '{ s += $1 } END { print s + 0 }')
+  echo
+  echo "The developer's loop, \`bash scripts/test.sh\`, is the first five of these steps: $loop s ($(( (loop + 59) / 60 )) min)."
 }
 
 setup_table() {
